@@ -1,0 +1,33 @@
+// Byte strings in code page 437: at most 255 bytes, cut when built longer.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+constexpr std::size_t max_string_length = 255;
+
+using TextAttribute = unsigned char;
+
+struct ByteString {
+    unsigned char length = 0;
+    char bytes[max_string_length] = {};
+
+    std::string_view view() const { return {bytes, length}; }
+};
+
+// Appends as much of the text as still fits.
+inline void append(ByteString& s, std::string_view text) {
+    for (char c : text) {
+        if (s.length == max_string_length) return;
+        s.bytes[s.length++] = c;
+    }
+}
+
+inline ByteString make_string(std::string_view text) {
+    ByteString s;
+    append(s, text);
+    return s;
+}
+
+} // namespace platform

@@ -1,0 +1,171 @@
+#include "platform/console.h"
+
+#include "platform/cp437.h"
+#include "platform/escapes.h"
+#include "platform/output.h"
+#include "platform/terminal.h"
+
+namespace platform::console {
+namespace {
+
+constexpr unsigned char byte_bell = 7;
+constexpr unsigned char byte_backspace = 8;
+constexpr unsigned char byte_line_feed = 10;
+constexpr unsigned char byte_carriage_return = 13;
+constexpr unsigned char default_cursor_start = 6;
+constexpr unsigned char default_cursor_end = 7;
+constexpr Cell blank_normal{' ', normal_attribute};
+
+struct Screen {
+    Cell cells[screen_rows][screen_columns];
+    int column = 1;
+    int row = 1;
+    TextAttribute current = normal_attribute;
+    unsigned char cursor_start = default_cursor_start;
+    unsigned char cursor_end = default_cursor_end;
+    bool direct = false;
+    int bells = 0;
+};
+
+Screen screen;
+
+void fill(Cell* first, int count, Cell value) {
+    for (int i = 0; i < count; ++i) first[i] = value;
+}
+
+void scroll_up() {
+    for (int row = 0; row + 1 < screen_rows; ++row)
+        for (int column = 0; column < screen_columns; ++column)
+            screen.cells[row][column] = screen.cells[row + 1][column];
+    fill(screen.cells[screen_rows - 1], screen_columns, {' ', screen.current});
+}
+
+void line_feed() {
+    if (screen.row < screen_rows) ++screen.row;
+    else scroll_up();
+}
+
+void put_direct(unsigned char byte) {
+    switch (byte) {
+    case byte_bell: ++screen.bells; return;
+    case byte_backspace: if (screen.column > 1) --screen.column; return;
+    case byte_line_feed: line_feed(); return;
+    case byte_carriage_return: screen.column = 1; return;
+    default: break;
+    }
+    screen.cells[screen.row - 1][screen.column - 1] = {byte, screen.current};
+    if (++screen.column > screen_columns) {
+        screen.column = 1;
+        line_feed();
+    }
+}
+
+// The normal console is a stream: controls go to the terminal as they are.
+void put_stream(std::string_view text) {
+    char glyphs[3 * max_string_length];
+    while (!text.empty()) {
+        std::size_t run = 0;
+        while (run < text.size() && run < max_string_length) {
+            const auto byte = static_cast<unsigned char>(text[run]);
+            if (byte == byte_bell || byte == byte_backspace || byte == byte_line_feed ||
+                byte == byte_carriage_return)
+                break;
+            ++run;
+        }
+        const char* end = cp437::append_glyphs(glyphs, text.substr(0, run));
+        output::append({glyphs, static_cast<std::size_t>(end - glyphs)});
+        if (run < text.size() && run < max_string_length) output::append_char(text[run++]);
+        text.remove_prefix(run);
+    }
+}
+
+} // namespace
+
+void set_attribute(TextAttribute attribute) { screen.current = attribute; }
+
+void move_cursor(int column, int row) {
+    if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
+    screen.column = column;
+    screen.row = row;
+}
+
+void write_text(std::string_view text) {
+    if (!screen.direct) {
+        put_stream(text);
+        return;
+    }
+    for (char c : text) put_direct(static_cast<unsigned char>(c));
+}
+
+void write_line(std::string_view text) {
+    write_text(text);
+    if (screen.direct) {
+        put_direct(byte_carriage_return);
+        put_direct(byte_line_feed);
+    } else {
+        output::append(escapes::line_feed);
+    }
+}
+
+void clear_to_end_of_line() {
+    fill(&screen.cells[screen.row - 1][screen.column - 1], screen_columns - screen.column + 1,
+         {' ', screen.current});
+}
+
+void clear_screen() {
+    fill(&screen.cells[0][0], screen_rows * screen_columns, {' ', screen.current});
+    screen.column = 1;
+    screen.row = 1;
+    if (!screen.direct) {
+        output::append(escapes::cursor_home);
+        output::append(escapes::clear_screen);
+    }
+}
+
+void set_cursor_shape(unsigned char start, unsigned char end) {
+    screen.cursor_start = start;
+    screen.cursor_end = end;
+    if (!screen.direct) output::append(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
+}
+
+unsigned char video_mode() { return video_mode_colour; }
+
+void hide_cursor() { set_cursor_shape(cursor_hidden_start, cursor_hidden_start); }
+
+void restore_cursor() {
+    if (video_mode() == video_mode_monochrome) set_cursor_shape(13, 14);
+    else set_cursor_shape(default_cursor_start, default_cursor_end);
+}
+
+void enter_direct_mode() {
+    output::flush();
+    screen.direct = true;
+    terminal::enter_full_screen();
+}
+
+void leave_direct_mode() {
+    output::discard();
+    screen.direct = false;
+    terminal::restore();
+}
+
+bool direct_mode() { return screen.direct; }
+
+Cell cell(int column, int row) { return screen.cells[row - 1][column - 1]; }
+int cursor_column() { return screen.column; }
+int cursor_row() { return screen.row; }
+bool cursor_hidden() { return (screen.cursor_start & cursor_hidden_start) != 0; }
+TextAttribute attribute() { return screen.current; }
+
+int take_bells() {
+    const int bells = screen.bells;
+    screen.bells = 0;
+    return bells;
+}
+
+void reset() {
+    screen = Screen{};
+    fill(&screen.cells[0][0], screen_rows * screen_columns, blank_normal);
+}
+
+} // namespace platform::console

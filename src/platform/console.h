@@ -1,0 +1,57 @@
+// The PC text console: an 80x25 screen of cells (one CP437 byte and one
+// attribute each), a cursor and the current attribute.
+//
+// Until the viewer starts, the console is the normal one: text goes to standard
+// output as a stream of UTF-8 glyphs with "\n" line ends. In direct mode the
+// operations act on the cell buffer, and the renderer brings the terminal up to date.
+#pragma once
+#include <string_view>
+
+#include "platform/bytes.h"
+
+namespace platform::console {
+
+constexpr int screen_columns = 80;
+constexpr int screen_rows = 25;
+constexpr TextAttribute normal_attribute = 0x07; // the terminal's own colours
+constexpr unsigned char cursor_hidden_start = 0x20;
+constexpr unsigned char video_mode_colour = 3;
+constexpr unsigned char video_mode_monochrome = 7;
+
+struct Cell {
+    unsigned char byte;
+    TextAttribute attribute;
+
+    bool operator==(const Cell&) const = default;
+};
+
+void set_attribute(TextAttribute attribute);
+void move_cursor(int column, int row);
+void write_text(std::string_view text);
+void write_line(std::string_view text);
+void clear_to_end_of_line();
+void clear_screen();
+void set_cursor_shape(unsigned char start, unsigned char end);
+unsigned char video_mode();
+void hide_cursor();
+void restore_cursor();
+
+// Switches to the full screen: the terminal's alternate screen, in raw mode.
+void enter_direct_mode();
+// Hands the terminal back and continues on the normal console.
+void leave_direct_mode();
+bool direct_mode();
+
+// What the screen holds, for the renderer and for tests.
+Cell cell(int column, int row);
+int cursor_column();
+int cursor_row();
+bool cursor_hidden();
+TextAttribute attribute();
+// Bells rung since the last call.
+int take_bells();
+
+// Back to the state at start: normal console, blank screen, cursor at (1, 1).
+void reset();
+
+} // namespace platform::console

@@ -1,0 +1,107 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+
+namespace platform::files {
+namespace {
+
+struct OpenFile {
+    int descriptor = -1;
+    int status = 0;
+};
+
+OpenFile file;
+
+// Status codes in the spirit of the DOS error numbers.
+constexpr int status_not_open = 103;
+constexpr int status_read_fault = 100;
+
+} // namespace
+
+bool attributes(const char* name, unsigned char& attribute) {
+    struct stat entry {};
+    if (::stat(name, &entry) != 0) return false;
+    attribute = S_ISDIR(entry.st_mode) ? attribute_directory : 0;
+    return true;
+}
+
+void open_for_reading(const char* name, int access_mode) {
+    const int flags = (access_mode == access_read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+    int descriptor;
+    // A FIFO without a writer blocks here; a signal interrupts it and Ctrl+C ends the run.
+    do descriptor = ::open(name, flags);
+    while (descriptor < 0 && errno == EINTR);
+    file.descriptor = descriptor;
+    file.status = descriptor < 0 ? (errno != 0 ? errno : status_not_open) : 0;
+}
+
+long read_bytes(char* buffer, std::size_t capacity) {
+    if (file.descriptor < 0) {
+        file.status = status_not_open;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t count = ::read(file.descriptor, buffer, capacity);
+        if (count >= 0) return static_cast<long>(count);
+        if (errno == EINTR) continue;
+        file.status = errno != 0 ? errno : status_read_fault;
+        return -1;
+    }
+}
+
+void close() {
+    if (file.descriptor < 0) {
+        file.status = status_not_open;
+        return;
+    }
+    if (::close(file.descriptor) != 0) file.status = errno;
+    file.descriptor = -1;
+}
+
+int status() {
+    const int result = file.status;
+    file.status = 0;
+    return result;
+}
+
+namespace {
+
+// Appends one path component, resolving "." and "..", to an absolute path.
+void append_component(std::string& path, std::string_view component) {
+    if (component.empty() || component == ".") return;
+    if (component == "..") {
+        const auto slash = path.find_last_of('/');
+        path.erase(slash == 0 ? 1 : slash);
+        return;
+    }
+    if (path.back() != '/') path += '/';
+    path += component;
+}
+
+void append_components(std::string& path, std::string_view rest) {
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        append_component(path, rest.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+}
+
+} // namespace
+
+std::string full_path(std::string_view name) {
+    std::string path = "/";
+    if (name.empty() || name.front() != '/') {
+        char directory[PATH_MAX];
+        if (::getcwd(directory, sizeof directory) != nullptr) append_components(path, directory);
+    }
+    append_components(path, name);
+    return path;
+}
+
+} // namespace platform::files

@@ -1,0 +1,34 @@
+// The file system: directory-entry attributes, one file open for sequential
+// reading, the status of the last file operation, and full paths.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::files {
+
+constexpr unsigned char attribute_volume_label = 0x08;
+constexpr unsigned char attribute_directory = 0x10;
+
+constexpr int access_read_only = 0;
+constexpr int access_read_write = 2;
+
+// The attribute byte of a directory entry; false when the name cannot be found.
+bool attributes(const char* name, unsigned char& attribute);
+
+// Opens the named file for reading with the given access mode; sets the status.
+void open_for_reading(const char* name, int access_mode);
+
+// Reads up to capacity bytes; returns how many, 0 at the end, -1 on failure; sets the status.
+long read_bytes(char* buffer, std::size_t capacity);
+
+// Closes the open file; sets the status.
+void close();
+
+// The status of the last file operation (0 for success); reading it resets it to 0.
+int status();
+
+// The absolute form of a name, resolved lexically against the current directory.
+std::string full_path(std::string_view name);
+
+} // namespace platform::files

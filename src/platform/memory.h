@@ -1,0 +1,27 @@
+// The program's heap: an exact account of at most 650000 bytes, handed out in
+// multiples of 8 from one arena.
+#pragma once
+#include <cstddef>
+
+namespace platform::memory {
+
+constexpr std::size_t heap_size = 650000;
+constexpr std::size_t block_granularity = 8;
+
+// The size in bytes of the largest block that can still be allocated.
+std::size_t largest_free_block();
+
+// A block of at least size bytes (rounded up to 8), or nullptr when it does not fit.
+void* allocate(std::size_t size);
+
+// Gives back a block with the size it was allocated with.
+void release(void* block, std::size_t size);
+
+// The arena offset of a block, and the block at an offset: 4-byte references for tables.
+std::size_t offset_of(const void* block);
+void* block_at(std::size_t offset);
+
+// Starts a fresh account with the given capacity (tests use a smaller one).
+void reset(std::size_t capacity = heap_size);
+
+} // namespace platform::memory

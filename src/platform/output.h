@@ -1,0 +1,27 @@
+// The one output buffer: everything for the terminal is collected here and
+// written with one write per frame.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+namespace platform::output {
+
+// Room for the worst frame: 2000 cells each with a colour change, a move and a 3-byte glyph.
+constexpr std::size_t capacity = 65536;
+
+void append(std::string_view bytes);
+void append_char(char c);
+void append_number(int value);
+// Appends CSI, the parameters that are not negative, separated by ";", and the final byte.
+void append_sequence(char final_byte, int first = -1, int second = -1);
+
+// Writes what was collected to standard output, at once; returns the bytes written.
+std::size_t flush();
+
+std::size_t pending();
+// Drops what was collected (tests).
+void discard();
+// The bytes collected and not yet written (tests).
+std::string_view contents();
+
+} // namespace platform::output

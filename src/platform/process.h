@@ -1,0 +1,34 @@
+// The command line and the end of the process.
+#pragma once
+
+#include "platform/bytes.h"
+
+namespace platform::process {
+
+// Takes the command line; installs the signal handling; the console starts blank.
+void start(int count, char** words);
+
+// The number of arguments after the program's name.
+int argument_count();
+
+// Argument n (from 1) in its CP437 form, cut at 255 bytes.
+ByteString argument(int n);
+
+// Argument n exactly as the user gave it: the name every file-system call uses.
+const char* native_argument(int n);
+
+// Writes what is still buffered, hands the terminal back and ends the process.
+[[noreturn]] void exit(int code);
+
+} // namespace platform::process
+
+namespace platform {
+
+// A file name from the command line: its CP437 form for the screen and the
+// reports, and the user's own bytes for the file system.
+struct FileName {
+    ByteString shown;
+    const char* native = "";
+};
+
+} // namespace platform

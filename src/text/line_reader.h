@@ -1,0 +1,29 @@
+// The loader's text reading on top of the file's byte reads, through one
+// 4096-byte buffer: CR and CR LF end a line, Ctrl+Z ends the text.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+#include "platform/bytes.h"
+
+namespace text::reader {
+
+constexpr std::size_t buffer_size = 4096;
+constexpr char carriage_return = 0x0D;
+constexpr char line_feed = 0x0A;
+constexpr char end_of_text = 0x1A; // Ctrl+Z
+
+// Forgets any buffered bytes; call after the file is opened.
+void start();
+
+// True when the next byte is Ctrl+Z or no byte is left. After a failed read it is
+// false, so that the next line read reports the failure through the file status.
+bool at_end_of_text();
+
+// The bytes up to the next CR or Ctrl+Z or the end, at most 255 of them.
+platform::ByteString read_line();
+
+// Consumes up to and including the next CR, and an LF right after it.
+void skip_to_next_line();
+
+} // namespace text::reader

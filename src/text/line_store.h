@@ -1,0 +1,36 @@
+// The loaded text: a table of 15000 line slots in one heap block, each line in
+// a heap block of its own (a length byte and the bytes).
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+#include "platform/process.h"
+
+namespace text {
+
+constexpr int line_slots = 15000;
+constexpr int most_lines = line_slots - 1; // slot 15000 is never filled
+constexpr std::size_t slot_bytes = 4;
+constexpr std::size_t table_bytes = line_slots * slot_bytes;
+constexpr std::size_t table_threshold = 60000; // free memory must exceed this for the table
+constexpr std::size_t line_threshold = 2000;   // free memory kept back while lines are stored
+
+// Opens the named file read-only, or reports and ends the program.
+void open_text(const platform::FileName& name);
+// Fills the store from the open file, or reports and ends the program.
+void load_lines();
+// Stores one line in slot n, or closes the file, reports and ends the program.
+void store_line(int n, std::string_view line);
+// Closes the file; any status is read and dropped.
+void close_text();
+// Gives every block back to the heap.
+void release_lines();
+
+// The number of lines loaded plus one.
+int next_line();
+// Whether slot n (any number) holds a line.
+bool has_line(int n);
+// The bytes of line n; empty for an empty slot.
+std::string_view line(int n);
+
+} // namespace text

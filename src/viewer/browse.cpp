@@ -1,0 +1,75 @@
+#include "viewer/browse.h"
+
+#include "platform/keyboard.h"
+#include "platform/keys.h"
+#include "text/line_store.h"
+#include "viewer/frame.h"
+#include "viewer/page.h"
+
+namespace viewer {
+namespace {
+
+namespace keys = platform::keys;
+
+constexpr unsigned char key_escape = 27;
+
+} // namespace
+
+void apply_key(ViewPosition& p, unsigned char code, int next_line, int page_rows) {
+    switch (code) {
+    case keys::code_home:
+        p.top_line = 1;
+        p.first_column = 1;
+        break;
+    case keys::code_up:
+        if (p.top_line > 1) --p.top_line;
+        break;
+    case keys::code_page_up:
+        p.top_line = p.top_line > page_rows ? p.top_line - page_rows : 1;
+        break;
+    case keys::code_down:
+        if (p.top_line + page_rows < next_line) ++p.top_line;
+        break;
+    case keys::code_page_down:
+        p.top_line = p.top_line + page_rows <= next_line ? p.top_line + page_rows : next_line - 1;
+        break;
+    case keys::code_end:
+        p.top_line = next_line - 1;
+        break;
+    // Left moves the text left: the first shown column grows.
+    case keys::code_left:
+        if (p.first_column < widest_first_column) ++p.first_column;
+        break;
+    case keys::code_right:
+        if (p.first_column > 1) --p.first_column;
+        break;
+    case keys::code_control_left:
+        p.first_column = p.first_column + wide_step < widest_first_column ? p.first_column + wide_step
+                                                                          : widest_first_column;
+        break;
+    case keys::code_control_right:
+        p.first_column = p.first_column - wide_step > 1 ? p.first_column - wide_step : 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void browse() {
+    draw_frame();
+    ViewPosition position;
+    for (;;) {
+        if (position.top_line != position.shown_top_line || position.first_column != position.shown_first_column)
+            draw_page(position.top_line, position.first_column);
+        position.shown_top_line = position.top_line;
+        position.shown_first_column = position.first_column;
+        unsigned char key = platform::keyboard::read_key();
+        if (key == 0) {
+            key = platform::keyboard::read_key();
+            apply_key(position, key, text::next_line(), page_rows());
+        }
+        if (key == key_escape) return;
+    }
+}
+
+} // namespace viewer

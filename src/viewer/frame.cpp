@@ -1,0 +1,81 @@
+#include "viewer/frame.h"
+
+#include "control/arguments.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+
+namespace viewer {
+namespace {
+
+namespace console = platform::console;
+
+constexpr std::string_view maker_label = " KORNBLUM TOOLS";
+constexpr std::string_view freeware = "FREEWARE";
+// ESC, the arrows up, down, right, left, Bild with up and down, Pos1/Ende: 0xB3 is the bar.
+constexpr std::string_view key_help = " ESC \xB3 \x18\x19\x1A\x1B \xB3 Bild\x18\x19 \xB3 Pos1/Ende";
+static_assert(key_help.size() == 32);
+constexpr std::string_view shortened_head = "/...";
+
+struct Layout {
+    int screen_rows = console::screen_rows;
+    int page_rows = console::screen_rows - 3;
+};
+
+Layout layout;
+
+} // namespace
+
+void write_at(std::string_view text, int row, int column, TextAttribute attribute) {
+    console::set_attribute(attribute);
+    console::move_cursor(column, row);
+    console::clear_to_end_of_line();
+    console::write_text(text);
+}
+
+void fill_at(int count, char byte, int row, int column, TextAttribute attribute) {
+    platform::ByteString run;
+    for (int i = 0; i < count && i < static_cast<int>(platform::max_string_length); ++i) platform::append(run, {&byte, 1});
+    console::set_attribute(attribute);
+    console::move_cursor(column, row);
+    console::write_text(run.view());
+}
+
+void write_centred(int left, int right, int row, std::string_view text, TextAttribute attribute) {
+    const int width = right - left - 2;
+    if (static_cast<int>(text.size()) >= width) text = text.substr(0, width > 0 ? width - 1 : 0);
+    const int offset = (width - static_cast<int>(text.size()) + 1) / 2;
+    console::set_attribute(attribute);
+    console::move_cursor(left + offset, row);
+    console::write_text(text);
+}
+
+platform::ByteString shorten_path(std::string_view path, int max_length) {
+    if (static_cast<int>(path.size()) <= max_length) return platform::make_string(path);
+    platform::ByteString result = platform::make_string(shortened_head);
+    const std::size_t tail = static_cast<std::size_t>(max_length) - 1 - shortened_head.size();
+    platform::append(result, path.substr(path.size() - tail));
+    return result;
+}
+
+void draw_frame() {
+    layout.screen_rows = console::screen_rows;
+    console::enter_direct_mode();
+    console::set_attribute(attribute_screen);
+    layout.page_rows = layout.screen_rows - 3;
+    console::clear_screen();
+    fill_at(bar_width, ' ', 1, 1, attribute_bars);
+    write_at(maker_label, 1, 1, attribute_bars);
+    const std::string path = platform::files::full_path(control::file_name().native);
+    const platform::ByteString title = shorten_path(platform::cp437::from_utf8(path).view(), title_limit);
+    write_centred(title_left, title_right, 1, title.view(), attribute_bars);
+    write_at(freeware, 1, freeware_column, attribute_bars);
+    fill_at(bar_width, ' ', layout.screen_rows, 1, attribute_bars);
+    write_at(key_help, layout.screen_rows, 1, attribute_bars);
+    console::hide_cursor();
+}
+
+int screen_rows() { return layout.screen_rows; }
+int page_rows() { return layout.page_rows; }
+
+} // namespace viewer

@@ -1,0 +1,40 @@
+// The viewer's screen: title bar, 23 text rows, key bar; and the drawing helpers
+// all of the viewer's output goes through.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/bytes.h"
+
+namespace viewer {
+
+using platform::TextAttribute;
+
+constexpr TextAttribute attribute_screen = 0x1F; // white on blue
+constexpr TextAttribute attribute_bars = 0x30;   // black on cyan
+constexpr TextAttribute attribute_text = 0x1B;   // light cyan on blue
+constexpr TextAttribute attribute_status = 0x3E; // yellow on cyan
+constexpr int title_limit = 30;
+constexpr int title_left = 9;
+constexpr int title_right = 80;
+constexpr int freeware_column = 72;
+constexpr int bar_width = 79;
+
+// Blanks the row from column on in the attribute, then writes the text there.
+void write_at(std::string_view text, int row, int column, TextAttribute attribute);
+// Writes count copies of a byte from (column, row); nothing is cleared.
+void fill_at(int count, char byte, int row, int column, TextAttribute attribute);
+// Writes the text centred between left and right; nothing is cleared.
+void write_centred(int left, int right, int row, std::string_view text, TextAttribute attribute);
+// A path of at most max_length bytes as it is; a longer one as "/..." and its tail,
+// max_length - 1 bytes in all.
+platform::ByteString shorten_path(std::string_view path, int max_length);
+
+// Starts the full screen and draws everything but the text rows and the status field.
+void draw_frame();
+
+// The last screen row (25) and the text rows of a page less one (22).
+int screen_rows();
+int page_rows();
+
+} // namespace viewer
