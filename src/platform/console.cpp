@@ -163,8 +163,9 @@ int take_bells() {
     return bells;
 }
 
-void reset() {
+void reset(bool direct) {
     screen = Screen{};
+    screen.direct = direct;
     fill(&screen.cells[0][0], screen_rows * screen_columns, blank_normal);
 }
 

@@ -51,7 +51,8 @@ TextAttribute attribute();
 // Bells rung since the last call.
 int take_bells();
 
-// Back to the state at start: normal console, blank screen, cursor at (1, 1).
-void reset();
+// Back to the state at start: blank screen, cursor at (1, 1), the normal console;
+// with direct set, the cell buffer without taking the terminal (tests).
+void reset(bool direct = false);
 
 } // namespace platform::console

@@ -185,12 +185,36 @@ void erase_cells(int column, int row, int count) {
     for (int c = column; c < column + count; ++c) term.front[row - 1][c - 1] = wanted(c, row);
 }
 
+// The cells from column on that already show right, up to the next one that does not.
+int unchanged_run(int column, int row, int last) {
+    int end = column;
+    while (end <= last && term.front[row - 1][end - 1] == wanted(end, row)) ++end;
+    return end <= last ? end - column : -1; // -1: right to the end of the row
+}
+
+// Writing a few right cells again is cheaper than moving the cursor past them.
+bool cheaper_to_rewrite(int column, int row, int count) {
+    if (term.cursor_row != row || term.cursor_column != column) return false;
+    int cost = 0;
+    for (int c = column; c < column + count; ++c) {
+        const Cell cell = wanted(c, row);
+        if (cell.attribute != term.pen) return false;
+        cost += static_cast<int>(cp437::glyph(cell.byte).size());
+    }
+    return cost <= sequence_length(count, -1);
+}
+
 void paint_row(int row) {
     const int last = visible_columns();
     int column = 1;
     while (column <= last) {
         if (term.front[row - 1][column - 1] == wanted(column, row)) {
-            ++column;
+            const int unchanged = unchanged_run(column, row, last);
+            if (unchanged < 0) return;
+            if (cheaper_to_rewrite(column, row, unchanged)) {
+                for (int c = column; c < column + unchanged; ++c) put_cell(c, row, wanted(c, row));
+            }
+            column += unchanged;
             continue;
         }
         const int blanks = blank_run(column, row, last);

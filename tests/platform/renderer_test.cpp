@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/output.h"
+#include "platform/renderer.h"
+#include "pty_session.h"
+
+namespace console = platform::console;
+namespace renderer = platform::renderer;
+namespace output = platform::output;
+using testing_support::Emulator;
+
+namespace {
+
+// The bytes the next frame takes.
+std::string frame() {
+    output::discard();
+    renderer::render();
+    std::string bytes(output::contents());
+    output::discard();
+    return bytes;
+}
+
+void start_screen() {
+    console::reset(true);
+    renderer::invalidate();
+}
+
+// A text page as the viewer draws it: rows 2 to 24 in 0x1B, the bars in 0x30.
+void draw_lines(int first) {
+    console::set_attribute(0x30);
+    console::move_cursor(1, 1);
+    console::clear_to_end_of_line();
+    console::write_text(" title");
+    for (int row = 2; row <= 24; ++row) {
+        console::set_attribute(0x1B);
+        console::move_cursor(1, row);
+        console::clear_to_end_of_line();
+        console::write_text("line " + std::to_string(first + row - 2) + " with some more text on it");
+    }
+    console::set_attribute(0x3E);
+    console::move_cursor(65, 25);
+    console::clear_to_end_of_line();
+    console::write_text("Zl:" + std::to_string(first));
+}
+
+void expect_same_screen(const Emulator& emulator) {
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            const console::Cell c = console::cell(column, row);
+            const testing_support::ScreenCell shown = emulator.cell(column, row);
+            const std::string glyph = c.byte == 0 || c.byte == ' ' ? " " : std::string(1, static_cast<char>(c.byte));
+            ASSERT_EQ(shown.text, glyph) << column << "," << row;
+        }
+}
+
+} // namespace
+
+TEST(Renderer, ColoursMapToTheAnsiPalette) {
+    start_screen();
+    const struct {
+        unsigned char attribute;
+        int foreground, background;
+        bool blink;
+    } cases[] = {
+        {0x1F, 15, 4, false}, {0x30, 0, 6, false}, {0x1B, 14, 4, false}, {0x3E, 11, 6, false},
+        {0x41, 4, 1, false},  {0x24, 1, 2, false}, {0x9C, 9, 4, true},   {0x07, -1, -1, false},
+    };
+    int column = 1;
+    for (const auto& c : cases) {
+        console::set_attribute(c.attribute);
+        console::move_cursor(column++, 3);
+        console::write_text("x");
+    }
+    Emulator emulator;
+    emulator.feed(frame());
+    column = 1;
+    for (const auto& c : cases) {
+        const auto cell = emulator.cell(column++, 3);
+        EXPECT_EQ(cell.foreground, c.foreground) << std::hex << int(c.attribute);
+        EXPECT_EQ(cell.background, c.background) << std::hex << int(c.attribute);
+        EXPECT_EQ(cell.blink, c.blink) << std::hex << int(c.attribute);
+    }
+}
+
+TEST(Renderer, AFlushAfterNoChangeWritesNothing) {
+    start_screen();
+    draw_lines(1);
+    EXPECT_FALSE(frame().empty());
+    EXPECT_EQ(frame(), "");
+    draw_lines(1); // the same cells drawn again
+    EXPECT_EQ(frame(), "");
+}
+
+TEST(Renderer, OnlyChangedCellsAreSent) {
+    start_screen();
+    draw_lines(1);
+    Emulator emulator;
+    emulator.feed(frame());
+    console::set_attribute(0x3E);
+    console::move_cursor(68, 25);
+    console::write_text("7");
+    const std::string bytes = frame();
+    EXPECT_LE(bytes.size(), 20u) << bytes;
+    emulator.feed(bytes);
+    EXPECT_EQ(emulator.cell(68, 25).text, "7");
+    EXPECT_EQ(emulator.cell(68, 25).foreground, 11);
+}
+
+TEST(Renderer, ShiftedTextRowsAreScrolledNotRewritten) {
+    start_screen();
+    draw_lines(1);
+    Emulator emulator;
+    emulator.feed(frame());
+    for (int first : {2, 3, 2, 1, 6, 4}) {
+        draw_lines(first);
+        const std::string bytes = frame();
+        emulator.feed(bytes);
+        expect_same_screen(emulator);
+        const int moved = first; // rough bound: a few rows' worth, never a whole page
+        EXPECT_LT(bytes.size(), 200u * 3) << "to line " << first << " moved " << moved;
+        for (int row = 2; row <= 24; ++row)
+            ASSERT_EQ(emulator.cell(70, row).background, 4) << "row " << row << " line " << first;
+    }
+    draw_lines(5);
+    const std::string one_down = frame();
+    emulator.feed(one_down);
+    expect_same_screen(emulator);
+    // The scroll, the new row of 38 characters, and one status digit.
+    EXPECT_LE(one_down.size(), 38u + 30u) << one_down;
+}
+
+TEST(Renderer, GlyphsAndTheCursor) {
+    start_screen();
+    console::set_attribute(0x1F);
+    console::move_cursor(1, 2);
+    console::write_text("\x84\xB3\x18\x01\xFA\t");
+    Emulator emulator;
+    emulator.feed(frame());
+    EXPECT_EQ(emulator.row_text(2).substr(0, 16), "ä│↑☺·○");
+    EXPECT_TRUE(emulator.cursor_visible());
+    EXPECT_EQ(emulator.cursor_column(), 7);
+    EXPECT_EQ(emulator.cursor_row(), 2);
+    console::hide_cursor();
+    emulator.feed(frame());
+    EXPECT_FALSE(emulator.cursor_visible());
+}
+
+TEST(Renderer, ARepaintFollowsInvalidation) {
+    start_screen();
+    draw_lines(1);
+    Emulator emulator;
+    emulator.feed(frame());
+    emulator.feed("\x1b[H\x1b[2Jgarbage");
+    renderer::invalidate();
+    emulator.feed(frame());
+    expect_same_screen(emulator);
+}

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "viewer/frame.h"
+#include "viewer/page.h"
+
+namespace console = platform::console;
+
+TEST(Frame, ShortenPath) {
+    const struct {
+        std::string path;
+        std::string shown;
+    } cases[] = {
+        {"/tmp/a.txt", "/tmp/a.txt"},
+        {std::string(30, 'p'), std::string(30, 'p')},
+        {"/home/user/projects/texts/letter.txt", "/...projects/texts/letter.txt"},
+        {"/" + std::string(200, 'd') + "/end-of-the-path-name.txt", "/.../end-of-the-path-name.txt"},
+    };
+    for (const auto& c : cases) {
+        const auto shown = viewer::shorten_path(c.path, 30);
+        EXPECT_EQ(shown.view(), c.shown) << c.path;
+        EXPECT_LE(shown.length, 30);
+    }
+    EXPECT_EQ(viewer::shorten_path(std::string(31, 'x'), 30).length, 29);
+}
+
+TEST(Frame, WriteCentredPlacesTheTitle) {
+    const struct {
+        int length;
+        int first_column;
+    } cases[] = {{29, 29}, {12, 38}, {1, 43}, {0, 44}, {30, 29}, {68, 10}, {69, 10}, {100, 10}};
+    for (const auto& c : cases) {
+        console::reset(true);
+        viewer::write_centred(9, 80, 1, std::string(static_cast<std::size_t>(c.length), '#'), 0x30);
+        int first = 0, count = 0;
+        for (int column = 1; column <= 80; ++column)
+            if (console::cell(column, 1).byte == '#') {
+                if (first == 0) first = column;
+                ++count;
+            }
+        if (c.length == 0) continue;
+        EXPECT_EQ(first, c.first_column) << c.length;
+        EXPECT_EQ(count, c.length < 69 ? c.length : 68) << c.length;
+        EXPECT_LE(first + count - 1, 77) << c.length;
+    }
+}
+
+TEST(Frame, WriteAtClearsTheRestOfTheRowAndFillAtDoesNot) {
+    console::reset(true);
+    viewer::fill_at(79, 'x', 2, 1, 0x1F);
+    EXPECT_EQ(console::cell(79, 2), (console::Cell{'x', 0x1F}));
+    EXPECT_EQ(console::cell(80, 2), (console::Cell{' ', 0x07}));
+    viewer::write_at("ab", 2, 10, 0x30);
+    EXPECT_EQ(console::cell(9, 2), (console::Cell{'x', 0x1F}));
+    EXPECT_EQ(console::cell(10, 2), (console::Cell{'a', 0x30}));
+    EXPECT_EQ(console::cell(12, 2), (console::Cell{' ', 0x30}));
+    EXPECT_EQ(console::cell(80, 2), (console::Cell{' ', 0x30}));
+}
+
+TEST(Page, PadNumber) {
+    const struct {
+        int value, width;
+        const char* text;
+    } cases[] = {{1, 5, "00001"}, {0, 5, "00000"}, {14999, 5, "14999"}, {123456, 5, "123456"}, {7, 3, "007"}, {160, 3, "160"}, {5, 0, "5"}};
+    for (const auto& c : cases) EXPECT_EQ(viewer::pad_number(c.value, c.width).view(), c.text);
+}

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+using testing_support::blatter_binary;
+using testing_support::PtySession;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr int blue = 4, cyan = 6, black = 0, yellow = 11, light_cyan = 14;
+
+std::string numbered(int count) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+std::string status(int top_line, int first_column = 1) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Zl:%05d Sp:%03d", top_line, first_column);
+    return text;
+}
+
+// Starts the viewer on a file and waits for its first page.
+void open_viewer(PtySession& session, const std::string& path, const std::string& directory = "") {
+    session.start({blatter_binary(), path}, directory);
+    ASSERT_TRUE(session.wait_for([&] { return session.row_contains(25, status(1)); })) << session.screen().screen_text();
+    session.settle();
+    session.take_output();
+}
+
+bool shows_status(PtySession& session, const std::string& expected) {
+    return session.wait_for([&] { return session.row_contains(25, expected); }, std::chrono::seconds(3));
+}
+
+std::string row_from(PtySession& session, int row, int column, std::size_t length) {
+    std::string text;
+    for (int c = column; c < column + static_cast<int>(length); ++c) text += session.cell(c, row).text;
+    return text;
+}
+
+std::vector<std::string> repeated(const std::string& key, int count, const std::string& then = "") {
+    std::vector<std::string> keys(static_cast<std::size_t>(count), key);
+    if (!then.empty()) keys.push_back(then);
+    return keys;
+}
+
+} // namespace
+
+TEST(Viewer, TheFrame) {
+    TempDir dir;
+    dir.write("a.txt", "Hallo\r\n");
+    PtySession session;
+    open_viewer(session, "a.txt", dir.dir());
+    // Row 1: label, the full path centred, FREEWARE; black on cyan.
+    const std::string path = dir.path("a.txt");
+    ASSERT_EQ(path.size(), 30u);
+    EXPECT_EQ(row_from(session, 1, 1, 15), " KORNBLUM TOOLS");
+    EXPECT_EQ(row_from(session, 1, 29, 30), path);
+    EXPECT_EQ(row_from(session, 1, 72, 8), "FREEWARE");
+    for (int column : {1, 28, 59, 80}) {
+        EXPECT_EQ(session.cell(column, 1).background, cyan) << column;
+        EXPECT_EQ(session.cell(column, 1).foreground, black) << column;
+    }
+    // Row 25: the key help and the status field.
+    EXPECT_EQ(row_from(session, 25, 1, 32), " ESC │ ↑↓→← │ Bild↑↓ │ Pos1/Ende");
+    EXPECT_EQ(session.cell(2, 25).background, cyan);
+    EXPECT_EQ(row_from(session, 25, 65, 16), status(1) + " ");
+    for (int column : {65, 79, 80}) {
+        EXPECT_EQ(session.cell(column, 25).background, cyan) << column;
+        EXPECT_EQ(session.cell(column, 25).foreground, yellow) << column;
+    }
+    EXPECT_EQ(session.cell(64, 25).foreground, black);
+    // The text rows, light cyan on blue, to the end of the screen.
+    EXPECT_EQ(row_from(session, 2, 1, 6), "Hallo ");
+    for (int row : {2, 3, 24})
+        for (int column : {1, 79, 80}) {
+            EXPECT_EQ(session.cell(column, row).background, blue) << column << "," << row;
+            EXPECT_EQ(session.cell(column, row).text, row == 2 && column == 1 ? "H" : " ");
+        }
+    EXPECT_EQ(session.cell(1, 2).foreground, light_cyan);
+    EXPECT_FALSE(session.screen().cursor_visible());
+    EXPECT_TRUE(session.screen().alternate_screen());
+}
+
+TEST(Viewer, ALongPathIsShortenedToItsTail) {
+    TempDir dir;
+    const std::string name = "ein-recht-langer-dateiname.txt";
+    dir.write(name, "x\r\n");
+    PtySession session;
+    open_viewer(session, name, dir.dir());
+    const std::string full = dir.path(name);
+    const std::string shown = "/..." + full.substr(full.size() - 25);
+    EXPECT_EQ(row_from(session, 1, 29, 29), shown);
+    EXPECT_EQ(session.cell(28, 1).text, " ");
+    EXPECT_EQ(session.cell(57, 1).text, shown.substr(shown.size() - 1));
+    EXPECT_EQ(session.cell(58, 1).text, " ");
+}
+
+TEST(Viewer, ThePage) {
+    TempDir dir;
+    std::string wide;
+    for (int i = 1; i <= 255; ++i) wide += static_cast<char>('0' + i % 10);
+    const std::string text = "a\tb\r\n" + wide + "\r\nkurz\r\n\x84\x94\x81\xE1\r\nzwei\nteile\r\nende\r\n";
+    PtySession session;
+    open_viewer(session, dir.write("t.txt", text));
+    EXPECT_EQ(row_from(session, 2, 1, 4), "a○b ");
+    EXPECT_EQ(row_from(session, 3, 1, 80), wide.substr(0, 79) + " ");
+    EXPECT_EQ(row_from(session, 5, 1, 5), "äöüß ");
+    // The rest of a line after byte 10 goes to the next row, which the next line then overwrites.
+    EXPECT_EQ(row_from(session, 6, 1, 5), "zwei ");
+    EXPECT_EQ(row_from(session, 7, 1, 5), "ende ");
+    for (int row = 9; row <= 24; ++row) EXPECT_EQ(session.row_text(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(session.cell(40, 24).background, blue);
+
+    // Column 160: bytes 160 to 238 of the wide line, the short lines blank.
+    for (int i = 0; i < 16; ++i) session.send("\x1b[1;5D");
+    ASSERT_TRUE(shows_status(session, status(1, 160)));
+    EXPECT_EQ(row_from(session, 3, 1, 80), wide.substr(159, 79) + " ");
+    EXPECT_EQ(session.row_text(4), std::string(80, ' '));
+    EXPECT_EQ(session.cell(1, 4).background, blue);
+}
+
+TEST(Viewer, AByteTenOnTheLastRowSpillsIntoTheKeyBar) {
+    TempDir dir;
+    PtySession session;
+    std::string text = numbered(22) + "zwei\nteile\r\n";
+    open_viewer(session, dir.write("t.txt", text));
+    EXPECT_EQ(row_from(session, 24, 1, 5), "zwei ");
+    EXPECT_EQ(row_from(session, 25, 1, 10), " ESCteile→");
+    EXPECT_EQ(session.cell(5, 25).background, blue);
+    EXPECT_EQ(session.cell(10, 25).background, cyan);
+    EXPECT_EQ(row_from(session, 25, 65, 15), status(1));
+}
+
+TEST(Viewer, Navigation) {
+    const struct {
+        const char* name;
+        int lines;
+        std::vector<std::string> keys;
+        int top_line, first_column;
+        const char* top_row; // what row 2 begins with; "" for a blank row
+    } cases[] = {
+        {"10 lines, Down at the top", 10, {"\x1b[B", "\x1b[A", "\x1b[A"}, 1, 1, "Zeile 1 "},
+        {"10 lines, PgDn", 10, {"\x1b[6~"}, 10, 1, "Zeile 10 "},
+        {"10 lines, End", 10, {"\x1b[F"}, 10, 1, "Zeile 10 "},
+        {"100 lines, PgDn five times", 100, {"\x1b[6~", "\x1b[6~", "\x1b[6~", "\x1b[6~", "\x1b[6~"}, 100, 1, "Zeile 100 "},
+        {"100 lines, Down stops at 79", 100, {"\x1b[F", "\x1b[5~", "\x1b[B", "\x1b[B", "\x1b[B"}, 79, 1, "Zeile 79 "},
+        {"44 lines, PgDn twice: a blank page", 44, {"\x1b[6~", "\x1b[6~"}, 45, 1, ""},
+        {"44 lines, PgDn three times", 44, {"\x1b[6~", "\x1b[6~", "\x1b[6~"}, 44, 1, "Zeile 44 "},
+        {"empty text, End", 0, {"\x1b[F"}, 0, 1, ""},
+        {"empty text, End then PgUp", 0, {"\x1b[F", "\x1b[5~"}, 1, 1, ""},
+        {"Ctrl+Left to the limit", 10, repeated("\x1b[1;5D", 17), 1, 160, ""},
+        {"Left and Right by one", 10, {"\x1b[1;5D", "\x1b[1;5D", "\x1b[C", "\x1b[D", "\x1b[D"}, 1, 22, ""},
+        {"Left at 160 does nothing", 10, repeated("\x1b[1;5D", 16, "\x1b[D"), 1, 160, ""},
+        {"Right at 1 does nothing", 10, {"\x1b[C", "\x1b[D", "\x1b[C", "\x1b[C"}, 1, 1, "Zeile 1 "},
+        {"Ctrl+Right from 5", 10, {"\x1b[D", "\x1b[D", "\x1b[D", "\x1b[D", "\x1b[1;5C"}, 1, 1, "Zeile 1 "},
+        {"Home resets the column", 100, {"\x1b[6~", "\x1b[D", "\x1b[D", "\x1b[H"}, 1, 1, "Zeile 1 "},
+        {"a burst in one write", 100, {std::string("\x1b[B\x1b[B\x1b[B\x1b[6~\x1bOB\x1b[Dxyz")}, 27, 2, "eile 27 "},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        PtySession session;
+        open_viewer(session, dir.write("t.txt", numbered(c.lines)));
+        for (const std::string& key : c.keys) session.send(key);
+        EXPECT_TRUE(shows_status(session, status(c.top_line, c.first_column)))
+            << c.name << "\n" << session.screen().screen_text();
+        session.settle();
+        const std::string expected = c.top_row;
+        if (expected.empty()) EXPECT_EQ(session.row_text(2), std::string(80, ' ')) << c.name;
+        else EXPECT_EQ(row_from(session, 2, 1, expected.size()), expected) << c.name;
+    }
+}
+
+TEST(Viewer, EveryEncodingOfTheKeys) {
+    const struct {
+        const char* bytes;
+        int top_line, first_column;
+    } steps[] = {
+        {"\x1b[B", 2, 1},    {"\x1bOB", 3, 1},    {"\x1b[A", 2, 1},    {"\x1bOA", 1, 1},
+        {"\x1b[6~", 23, 1},  {"\x1b[5~", 1, 1},   {"\x1b[F", 100, 1},  {"\x1b[H", 1, 1},
+        {"\x1bOF", 100, 1},  {"\x1bOH", 1, 1},    {"\x1b[4~", 100, 1}, {"\x1b[1~", 1, 1},
+        {"\x1b[8~", 100, 1}, {"\x1b[7~", 1, 1},   {"\x1b[D", 1, 2},    {"\x1bOD", 1, 3},
+        {"\x1b[C", 1, 2},    {"\x1bOC", 1, 1},    {"\x1b[1;5D", 1, 11}, {"\x1bOd", 1, 21},
+        {"\x1b[1;5C", 1, 11}, {"\x1bOc", 1, 1},
+    };
+    TempDir dir;
+    PtySession session;
+    open_viewer(session, dir.write("t.txt", numbered(100)));
+    for (const auto& step : steps) {
+        session.send(step.bytes);
+        EXPECT_TRUE(shows_status(session, status(step.top_line, step.first_column))) << step.bytes + 1;
+    }
+}
+
+TEST(Viewer, AKeyThatChangesNothingWritesNothing) {
+    TempDir dir;
+    PtySession session;
+    open_viewer(session, dir.write("t.txt", numbered(100)));
+    for (const char* key : {"\x1b[A", "x", "\x1b[C", "\x1b[1;5C", "\x1bOP", "\x1b[2~", " ", "\x1b[<0;5;5M"}) {
+        session.send(key);
+        session.settle(std::chrono::milliseconds(250));
+        EXPECT_EQ(session.take_output(), "") << key + (key[0] == '\x1b' ? 1 : 0);
+    }
+}
+
+TEST(Viewer, EscapeEndsWithTheEndScreen) {
+    TempDir dir;
+    PtySession session;
+    open_viewer(session, dir.write("t.txt", numbered(100)));
+    session.send("\x1b[B\x1b");
+    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_EQ(row_from(session, 1, 1, 24), "BLATTER ist nun beendet ");
+    EXPECT_EQ(row_from(session, 2, 1, 42), "BLATTER Info's mit dem Aufruf: BLATTER /? ");
+    EXPECT_EQ(session.row_text(3), std::string(80, ' '));
+    EXPECT_EQ(session.cell(1, 1).background, -1);
+    EXPECT_EQ(session.cell(1, 1).foreground, -1);
+    EXPECT_TRUE(session.screen().cursor_visible());
+    EXPECT_FALSE(session.screen().alternate_screen());
+    EXPECT_EQ(session.screen().cursor_row(), 3);
+    termios now = session.tty_modes(), before = session.initial_tty_modes();
+    EXPECT_EQ(now.c_lflag, before.c_lflag);
+    EXPECT_EQ(now.c_iflag, before.c_iflag);
+    EXPECT_EQ(now.c_oflag, before.c_oflag);
+}
