@@ -143,7 +143,9 @@ void start() {
     ::signal(SIGPIPE, SIG_IGN);
     install(SIGINT, on_interrupt);
     install(SIGTERM, on_termination);
-    install(SIGHUP, on_termination);
+    // Started with nohup: a hangup stays ignored, and the failing read ends the run.
+    struct sigaction hangup {};
+    if (::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) install(SIGHUP, on_termination);
 }
 
 void enter_full_screen() {

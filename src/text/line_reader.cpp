@@ -1,5 +1,7 @@
 #include "text/line_reader.h"
 
+#include <cstring>
+
 #include "platform/files.h"
 
 namespace text::reader {
@@ -31,6 +33,15 @@ bool fill() {
 
 bool ends_line(char c) { return c == carriage_return || c == end_of_text; }
 
+// The first CR or Ctrl+Z in [from, end), or end; memchr keeps a long skip at memory speed.
+const char* first_line_end(const char* from, const char* end) {
+    const auto length = static_cast<std::size_t>(end - from);
+    const char* cr = static_cast<const char*>(std::memchr(from, carriage_return, length));
+    const char* limit = cr != nullptr ? cr : end;
+    const char* eot = static_cast<const char*>(std::memchr(from, end_of_text, static_cast<std::size_t>(limit - from)));
+    return eot != nullptr ? eot : limit;
+}
+
 } // namespace
 
 void start() { buffer = Buffer{}; }
@@ -53,9 +64,8 @@ platform::ByteString read_line() {
 
 void skip_to_next_line() {
     while (fill()) {
-        const char* p = buffer.bytes + buffer.position;
+        const char* p = first_line_end(buffer.bytes + buffer.position, buffer.bytes + buffer.length);
         const char* end = buffer.bytes + buffer.length;
-        while (p < end && !ends_line(*p)) ++p;
         buffer.position = static_cast<std::size_t>(p - buffer.bytes);
         if (p == end) continue;
         if (*p == end_of_text) return;

@@ -1,1 +1,265 @@
+// Unusual files, and a terminal that is resized, flooded, suspended or closed.
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "pty_session.h"
+
+using namespace std::chrono_literals;
+using testing_support::blatter_binary;
+using testing_support::PtySession;
+using testing_support::run_program;
+using testing_support::TempDir;
+
+namespace {
+
+const std::string banner = "BLATTER Version 1.2  Kornblum Tools · Brombeerhang 7 · 38531 Quendelhausen\n";
+const std::string end_screen = "BLATTER ist nun beendet\nBLATTER Info's mit dem Aufruf: BLATTER /?\n";
+constexpr int nobody = 65534;
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string numbered(int count) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+void open_viewer(PtySession& session, const std::string& path) {
+    session.start({blatter_binary(), path});
+    ASSERT_TRUE(session.wait_for([&] { return session.row_contains(25, "Zl:00001 Sp:001"); }))
+        << session.screen().screen_text();
+}
+
+bool shows(PtySession& session, int row, const std::string& text, std::chrono::milliseconds timeout = 3s) {
+    return session.wait_for([&] { return session.row_contains(row, text); }, timeout);
+}
+
+// The whole frame is right for a terminal of the session's size.
+void expect_frame_fits(PtySession& session, const std::string& status) {
+    const int columns = session.columns(), rows = session.rows();
+    for (int row = 1; row <= rows && row <= 25; ++row)
+        for (int column = 1; column <= columns; ++column) {
+            const auto cell = session.cell(column, row);
+            if (column > 80) {
+                ASSERT_EQ(cell.text, " ") << column << "," << row;
+                ASSERT_EQ(cell.background, -1) << column << "," << row;
+            } else {
+                const int expected = row == 1 || row == 25 ? 6 : 4;
+                ASSERT_EQ(cell.background, expected) << column << "," << row << "\n" << session.screen().screen_text();
+            }
+        }
+    for (int row = 26; row <= rows; ++row) ASSERT_EQ(session.row_text(row), std::string(static_cast<std::size_t>(columns), ' '));
+    if (columns >= 80 && rows >= 25) {
+        EXPECT_TRUE(session.row_contains(25, status)) << session.screen().screen_text();
+        EXPECT_TRUE(session.row_contains(1, " KORNBLUM TOOLS"));
+    }
+}
+
+} // namespace
+
+TEST(UnusualFiles, EachEndsWithTheRightReportOrView) {
+    TempDir dir;
+    const std::string binary = dir.write("binary.bin", std::string("\0\x01\xff\r\n\0\0\x1b[2J\r\nend", 15));
+    const auto shown = run_program({blatter_binary(), binary});
+    EXPECT_EQ(shown.exit_code, 0);
+    EXPECT_TRUE(ends_with(shown.output, end_screen));
+
+    const auto null_device = run_program({blatter_binary(), "/dev/null"});
+    EXPECT_EQ(null_device.exit_code, 0);
+    EXPECT_TRUE(ends_with(null_device.output, end_screen));
+
+    const std::string locked = dir.write("locked.txt", "geheim\r\n");
+    chmod(locked.c_str(), 0);
+    chmod(dir.dir().c_str(), 0755);
+    const auto refused = run_program({blatter_binary(), locked}, "", "", geteuid() == 0 ? nobody : -1);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.output, banner + "Fehler beim Öffnen von " + locked + "\n");
+}
+
+TEST(UnusualFiles, AFileThatComesAndGoesIsReportedOrShownNeverCrashes) {
+    TempDir dir;
+    const std::string path = dir.path("flicker.txt");
+    std::atomic<bool> stop{false};
+    std::thread flicker([&] {
+        while (!stop) {
+            dir.write("flicker.txt", "da\r\n");
+            unlink(path.c_str());
+        }
+    });
+    int shown = 0, missing = 0, unopened = 0;
+    for (int i = 0; i < 200; ++i) {
+        const auto result = run_program({blatter_binary(), path});
+        if (result.exit_code == 0 && ends_with(result.output, end_screen)) ++shown;
+        else if (result.exit_code == 1 && ends_with(result.output, " wurde nicht gefunden\n")) ++missing;
+        else if (result.exit_code == 1 && result.output.find("Fehler beim Öffnen von ") != std::string::npos) ++unopened;
+        else ADD_FAILURE() << result.exit_code << ": " << result.output;
+    }
+    stop = true;
+    flicker.join();
+    EXPECT_EQ(shown + missing + unopened, 200);
+}
+
+TEST(UnusualFiles, AHugeSingleLineIsReadThrough) {
+    TempDir dir;
+    const std::string path = dir.path("huge.txt");
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(ftruncate(fd, 2L * 1024 * 1024 * 1024), 0); // 2 GiB of NUL bytes, no line end
+    ASSERT_EQ(pwrite(fd, "\r\nzweite Zeile", 14, 2L * 1024 * 1024 * 1024 - 14), 14);
+    close(fd);
+    PtySession session;
+    session.start({blatter_binary(), path});
+    ASSERT_TRUE(shows(session, 25, "Zl:00001 Sp:001", 60s)) << session.screen().screen_text();
+    EXPECT_TRUE(session.row_contains(3, "zweite Zeile"));
+    session.send("\x1b");
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
+TEST(UnusualFiles, ControlCEndsAReadThatWaitsForEver) {
+    TempDir dir;
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    PtySession session;
+    session.start({blatter_binary(), fifo});
+    session.settle(300ms);
+    EXPECT_TRUE(session.running());
+    session.send("\x03");
+    EXPECT_EQ(session.wait_exit(2s), 255);
+    EXPECT_TRUE(session.row_contains(1, "^C"));
+    EXPECT_EQ(session.tty_modes().c_lflag, session.initial_tty_modes().c_lflag);
+
+    // A writer that never ends its line: the read waits, and Ctrl+C still ends it.
+    PtySession waiting;
+    waiting.start({blatter_binary(), fifo});
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "angefangen", 10), 10);
+    waiting.settle(300ms);
+    EXPECT_TRUE(waiting.running());
+    waiting.send("\x03");
+    EXPECT_EQ(waiting.wait_exit(2s), 255);
+    close(writer);
+}
+
+TEST(UnusualFiles, ControlCWhileALargeFileLoads) {
+    TempDir dir;
+    const std::string path = dir.path("large.txt");
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(ftruncate(fd, 2L * 1024 * 1024 * 1024), 0);
+    close(fd);
+    PtySession session;
+    session.start({blatter_binary(), path});
+    usleep(50 * 1000);
+    session.send("\x03");
+    EXPECT_EQ(session.wait_exit(2s), 255);
+    EXPECT_FALSE(session.screen().alternate_screen());
+    EXPECT_TRUE(session.screen().cursor_visible());
+    const termios now = session.tty_modes(), before = session.initial_tty_modes();
+    EXPECT_EQ(now.c_lflag, before.c_lflag);
+}
+
+TEST(TerminalAbuse, AResizeStormEndsOnOneFrameAtTheLastSize) {
+    TempDir dir;
+    PtySession session;
+    open_viewer(session, dir.write("t.txt", numbered(100)));
+    session.send("\x1b[B\x1b[B");
+    ASSERT_TRUE(shows(session, 25, "Zl:00003"));
+    for (int i = 0; i < 200; ++i) session.resize(40 + i % 70, 10 + i % 30);
+    session.resize(100, 30);
+    session.settle(300ms);
+    expect_frame_fits(session, "Zl:00003 Sp:001");
+    EXPECT_TRUE(session.row_contains(2, "Zeile 3"));
+}
+
+TEST(TerminalAbuse, ShrunkToNothingAndGrownBack) {
+    TempDir dir;
+    PtySession session;
+    open_viewer(session, dir.write("t.txt", numbered(100)));
+    for (auto [columns, rows] : {std::pair{20, 5}, {1, 1}, {0, 0}, {60, 25}, {80, 24}}) {
+        session.resize(columns, rows);
+        session.settle(200ms);
+        ASSERT_TRUE(session.running()) << columns << "x" << rows;
+        if (columns >= 20) expect_frame_fits(session, "");
+        session.send("\x1b[B");
+    }
+    EXPECT_EQ(session.row_text(1).substr(0, 15), " KORNBLUM TOOLS");
+    session.resize(80, 25);
+    ASSERT_TRUE(shows(session, 25, "Zl:00006 Sp:001")) << session.screen().screen_text();
+    session.settle(200ms);
+    expect_frame_fits(session, "Zl:00006 Sp:001");
+    EXPECT_TRUE(session.row_contains(2, "Zeile 6"));
+}
+
+TEST(TerminalAbuse, RandomBytesAndEndlessSequencesNeitherQuitNorGrow) {
+    TempDir dir;
+    PtySession session;
+    open_viewer(session, dir.write("t.txt", numbered(100)));
+    std::mt19937 random(20261220);
+    std::string noise;
+    for (int i = 0; i < 20000; ++i) {
+        char byte = static_cast<char>(random() & 0xFF);
+        if (byte == '\x1b' || byte == '\x03') byte = 'x'; // the two keys that end the viewer
+        noise += byte;
+        if (random() % 50 == 0) noise += "\x1b[" + std::to_string(random() % 1000) + static_cast<char>(0x40 + random() % 0x3F);
+    }
+    session.send(noise);
+    session.send("\x1b[" + std::string(1 << 20, '7'));
+    session.settle(300ms);
+    ASSERT_TRUE(session.running());
+    EXPECT_LT(session.peak_memory_kb(), 8 * 1024);
+    session.send("~\x1b[H\x1b[B");
+    EXPECT_TRUE(shows(session, 25, "Zl:00002 Sp:001")) << session.screen().screen_text();
+    session.send("\x1b");
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
+TEST(TerminalAbuse, AClosedTerminalEndsTheRunPromptly) {
+    TempDir dir;
+    const std::string path = dir.write("t.txt", numbered(100));
+    PtySession hung_up;
+    open_viewer(hung_up, path);
+    hung_up.close_terminal();
+    EXPECT_EQ(hung_up.wait_exit(2s), 128 + SIGHUP);
+
+    // Under nohup the hangup is ignored; the failing read ends the viewer instead.
+    PtySession ignoring;
+    ignoring.start({"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$1\"", blatter_binary(), path});
+    ASSERT_TRUE(ignoring.wait_for([&] { return ignoring.row_contains(25, "Zl:00001"); }));
+    ignoring.close_terminal();
+    EXPECT_EQ(ignoring.wait_exit(2s), 0);
+}
+
+TEST(TerminalAbuse, SuspendedFromOutsideAndContinued) {
+    TempDir dir;
+    PtySession session;
+    session.start_as_job({blatter_binary(), dir.write("t.txt", numbered(100))});
+    ASSERT_TRUE(shows(session, 25, "Zl:00001 Sp:001")) << session.screen().screen_text();
+    session.send("\x1b[B");
+    ASSERT_TRUE(shows(session, 25, "Zl:00002"));
+    session.signal(SIGTSTP);
+    ASSERT_TRUE(session.wait_stopped());
+    session.settle(100ms);
+    EXPECT_FALSE(session.screen().alternate_screen());
+    EXPECT_TRUE(session.screen().cursor_visible());
+    EXPECT_EQ(session.tty_modes().c_lflag, session.initial_tty_modes().c_lflag);
+
+    session.resize(90, 30);
+    session.signal(SIGCONT);
+    ASSERT_TRUE(session.wait_for([&] { return session.screen().alternate_screen() && session.row_contains(25, "Zl:00002"); }))
+        << session.screen().screen_text();
+    session.settle(200ms);
+    expect_frame_fits(session, "Zl:00002 Sp:001");
+    EXPECT_FALSE(session.screen().cursor_visible());
+    EXPECT_NE(session.tty_modes().c_lflag, session.initial_tty_modes().c_lflag);
+    session.send("\x1b[B");
+    EXPECT_TRUE(shows(session, 25, "Zl:00003"));
+    session.send("\x1b");
+    EXPECT_EQ(session.wait_exit(), 0);
+}

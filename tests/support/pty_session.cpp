@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
@@ -32,21 +33,28 @@ const VTermScreenCallbacks callbacks = [] {
 }();
 
 void append_utf8(std::string& out, uint32_t c) {
+    char bytes[4];
+    std::size_t length;
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        bytes[0] = static_cast<char>(c);
+        length = 1;
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+        bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+        length = 2;
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+        length = 3;
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+        length = 4;
     }
+    out.append(bytes, length);
 }
 
 int colour_index(const VTermColor& colour, bool foreground) {
@@ -120,6 +128,53 @@ void PtySession::start(const std::vector<std::string>& arguments, const std::str
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
+void PtySession::start_as_job(const std::vector<std::string>& arguments) {
+    int report[2];
+    if (::pipe(report) != 0) std::abort();
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns_);
+    size.ws_row = static_cast<unsigned short>(rows_);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+    ::tcgetattr(slave_, &initial_modes_);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // The session leader: a minimal job-control shell.
+        ::setsid();
+        ::ioctl(slave_, TIOCSCTTY, 0);
+        ::dup2(slave_, 0);
+        ::dup2(slave_, 1);
+        ::dup2(slave_, 2);
+        ::close(master_);
+        ::close(report[0]);
+        const pid_t job = ::fork();
+        if (job == 0) {
+            ::setpgid(0, 0);
+            ::setenv("LANG", "C.UTF-8", 1);
+            std::vector<char*> argv;
+            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::setpgid(job, job);
+        ::signal(SIGTTOU, SIG_IGN);
+        ::tcsetpgrp(0, job);
+        [[maybe_unused]] auto written = ::write(report[1], &job, sizeof job);
+        for (;;) {
+            int status = 0;
+            if (::waitpid(job, &status, WUNTRACED) != job) ::_exit(126);
+            if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+            if (WIFSIGNALED(status)) ::_exit(128 + WTERMSIG(status));
+        }
+    }
+    ::close(report[1]);
+    pid_t job = -1;
+    if (::read(report[0], &job, sizeof job) != sizeof job) std::abort();
+    ::close(report[0]);
+    job_pid_ = job;
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
 void PtySession::send(const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -141,9 +196,69 @@ void PtySession::resize(int columns, int rows) {
     ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
-void PtySession::signal(int signal_number) { ::kill(pid_, signal_number); }
+void PtySession::signal(int signal_number) { ::kill(job_pid_ > 0 ? job_pid_ : pid_, signal_number); }
+
+void PtySession::close_terminal() {
+    ::close(master_);
+    ::close(slave_);
+    master_ = slave_ = -1;
+}
+
+bool PtySession::wait_stopped(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (job_pid_ > 0) {
+            char path[64], state[512] = {};
+            std::snprintf(path, sizeof path, "/proc/%d/stat", job_pid_);
+            if (FILE* file = std::fopen(path, "r")) {
+                const std::size_t n = std::fread(state, 1, sizeof state - 1, file);
+                std::fclose(file);
+                const char* close = std::strrchr(state, ')');
+                if (n > 0 && close != nullptr && close[1] == ' ' && close[2] == 'T') return true;
+            }
+            read_some(10);
+            continue;
+        }
+        int status = 0;
+        const pid_t changed = ::waitpid(pid_, &status, WNOHANG | WUNTRACED);
+        if (changed == pid_ && WIFSTOPPED(status)) return true;
+        if (changed == pid_) {
+            exit_status_ = decode_status(status);
+            return false;
+        }
+        read_some(10);
+    }
+    return false;
+}
+
+long PtySession::peak_memory_kb() const {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", job_pid_ > 0 ? job_pid_ : pid_);
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr) return -1;
+    char line[256];
+    long peak = -1;
+    while (std::fgets(line, sizeof line, file) != nullptr)
+        if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::atol(line + 6);
+    std::fclose(file);
+    return peak;
+}
+
+bool PtySession::running() {
+    if (exit_status_ >= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exit_status_ = decode_status(status);
+        return false;
+    }
+    return true;
+}
 
 bool PtySession::read_some(int timeout_ms) {
+    if (master_ < 0) {
+        ::usleep(static_cast<useconds_t>(timeout_ms) * 1000);
+        return false;
+    }
     pollfd ready{master_, POLLIN, 0};
     if (::poll(&ready, 1, timeout_ms) <= 0) return false;
     char buffer[65536];
@@ -210,8 +325,8 @@ ScreenCell Emulator::cell(int column, int row) const {
     VTermScreenCell c{};
     VTermPos position{row - 1, column - 1};
     vterm_screen_get_cell(screen_, position, &c);
-    ScreenCell result{"", colour_index(c.fg, true), colour_index(c.bg, false), c.attrs.blink != 0};
-    if (c.chars[0] == 0) result.text = " ";
+    ScreenCell result{{}, colour_index(c.fg, true), colour_index(c.bg, false), c.attrs.blink != 0};
+    if (c.chars[0] == 0) result.text.push_back(' ');
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) append_utf8(result.text, c.chars[i]);
     return result;
 }
@@ -287,7 +402,7 @@ std::string read_all(int fd) {
 } // namespace
 
 RunResult run_program(const std::vector<std::string>& arguments, const std::string& input,
-                      const std::string& directory) {
+                      const std::string& directory, int user) {
     int to_child[2], from_child[2];
     if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) std::abort();
     const pid_t pid = ::fork();
@@ -297,6 +412,7 @@ RunResult run_program(const std::vector<std::string>& arguments, const std::stri
         ::close(to_child[1]);
         ::close(from_child[0]);
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
+        if (user >= 0 && (::setgid(static_cast<gid_t>(user)) != 0 || ::setuid(static_cast<uid_t>(user)) != 0)) ::_exit(125);
         std::vector<char*> argv;
         for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -60,9 +60,19 @@ public:
 
     // Starts the program with its arguments, in the given directory ("" for the current one).
     void start(const std::vector<std::string>& arguments, const std::string& directory = "");
+    // Starts it as a shell with job control would: in a process group of its own, in the
+    // foreground, with its parent in the same session, so that it can be stopped.
+    void start_as_job(const std::vector<std::string>& arguments);
     void send(const std::string& bytes);
     void resize(int columns, int rows);
     void signal(int signal_number);
+    // Hangs the terminal up, as closing a terminal window does.
+    void close_terminal();
+    // True when the program has been stopped (SIGTSTP, SIGSTOP).
+    bool wait_stopped(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The program's peak resident memory in kB, from /proc.
+    long peak_memory_kb() const;
+    bool running();
 
     // Reads output until the predicate holds; false on timeout.
     bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
@@ -81,6 +91,8 @@ public:
     // Bytes the program wrote since the last call of take_output().
     std::string take_output();
     termios tty_modes() const;
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
     // The modes the pseudo-terminal had before the program started.
     termios initial_tty_modes() const { return initial_modes_; }
 
@@ -90,6 +102,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     int pid_ = -1;
+    int job_pid_ = -1; // the program itself, when started as a job
     int exit_status_ = -1;
     int columns_;
     int rows_;
@@ -121,7 +134,7 @@ struct RunResult {
 
 // Runs a program with plain pipes: standard input from the given bytes, standard output captured.
 RunResult run_program(const std::vector<std::string>& arguments, const std::string& input = "",
-                      const std::string& directory = "");
+                      const std::string& directory = "", int user = -1);
 
 // Runs a function in a child process with standard output captured; the exit code is
 // the function's own exit, or 0 when it returns.

@@ -193,7 +193,8 @@ void say_whether_open() {
 TEST(LineStore, TheFileIsClosedBeforeTheLowMemoryReportOnlyWhenALineHasNoRoom) {
     TempDir dir;
     const std::string path = dir.write("t.txt", "a\r\n");
-    for (auto [capacity, state] : {std::pair{std::size_t{60000}, "[open]"}, {std::size_t{60000 + 1999}, "[closed]"}}) {
+    for (auto [heap, state] : {std::pair{std::size_t{60000}, "[open]"}, {std::size_t{60000 + 1999}, "[closed]"}}) {
+        const std::size_t capacity = heap;
         const auto result = run_in_child([&] {
             descriptors_at_start = open_descriptors();
             std::atexit(say_whether_open);
