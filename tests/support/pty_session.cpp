@@ -69,6 +69,29 @@ int decode_status(int status) {
     return -1;
 }
 
+// BLATTER_TEST_WRAPPER, e.g. "valgrind -q --error-exitcode=99", runs the program under a tool.
+std::vector<char*> command_line(const std::vector<std::string>& arguments, std::vector<std::string>& words) {
+    words.clear();
+    const char* wrapper = std::getenv("BLATTER_TEST_WRAPPER");
+    if (wrapper != nullptr && !arguments.empty() && arguments[0] == BLATTER_BINARY) {
+        std::string word;
+        for (const char* p = wrapper;; ++p) {
+            if (*p == ' ' || *p == '\0') {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+                if (*p == '\0') break;
+            } else {
+                word += *p;
+            }
+        }
+    }
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 } // namespace
 
 Emulator::Emulator(int columns, int rows) : columns_(columns), rows_(rows) {
@@ -119,10 +142,9 @@ void PtySession::start(const std::vector<std::string>& arguments, const std::str
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
         ::setenv("LANG", "C.UTF-8", 1);
         ::setenv("TERM", "xterm-256color", 1);
-        std::vector<char*> argv;
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
+        std::vector<std::string> words;
+        std::vector<char*> argv = command_line(arguments, words);
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -150,10 +172,9 @@ void PtySession::start_as_job(const std::vector<std::string>& arguments) {
         if (job == 0) {
             ::setpgid(0, 0);
             ::setenv("LANG", "C.UTF-8", 1);
-            std::vector<char*> argv;
-            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
+            std::vector<std::string> words;
+            std::vector<char*> argv = command_line(arguments, words);
+            ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
         ::setpgid(job, job);
@@ -388,6 +409,8 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
 
 std::string blatter_binary() { return BLATTER_BINARY; }
 
+
+
 namespace {
 
 std::string read_all(int fd) {
@@ -413,10 +436,9 @@ RunResult run_program(const std::vector<std::string>& arguments, const std::stri
         ::close(from_child[0]);
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
         if (user >= 0 && (::setgid(static_cast<gid_t>(user)) != 0 || ::setuid(static_cast<uid_t>(user)) != 0)) ::_exit(125);
-        std::vector<char*> argv;
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
+        std::vector<std::string> words;
+        std::vector<char*> argv = command_line(arguments, words);
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(to_child[0]);

@@ -16,18 +16,11 @@ const std::string banner = "BLATTER Version 1.2  Kornblum Tools · Brombeerhang 
 
 } // namespace
 
-TEST(Loading, FailureReportsNameTheFileAsGiven) {
-    const auto read_error = run_program({blatter_binary(), "/proc/self/mem"});
+TEST(Loading, AReadErrorIsReportedWithTheNameAsGiven) {
+    // Reading /proc/self/mem from its start fails with EIO. (An open error: the hardening tests.)
+    const auto read_error = run_program({blatter_binary(), "/proc/self/../self/mem"});
     EXPECT_EQ(read_error.exit_code, 1);
-    EXPECT_EQ(read_error.output, banner + "Lesefehler auf /proc/self/mem\n");
-
-    TempDir dir;
-    const std::string path = dir.write("geheim.txt", "x\r\n");
-    chmod(path.c_str(), 0);
-    if (geteuid() == 0) GTEST_SKIP() << "root opens any file; see the hardening tests";
-    const auto open_error = run_program({blatter_binary(), "geheim.txt"}, "", dir.dir());
-    EXPECT_EQ(open_error.exit_code, 1);
-    EXPECT_EQ(open_error.output, banner + "Fehler beim Öffnen von geheim.txt\n");
+    EXPECT_EQ(read_error.output, banner + "Lesefehler auf /proc/self/../self/mem\n");
 }
 
 TEST(Loading, TooManyLongLinesRunOutOfMemory) {
