@@ -11,7 +11,7 @@ using TextAttribute = unsigned char;
 
 struct ByteString {
     unsigned char length = 0;
-    char bytes[max_string_length] = {};
+    char bytes[max_string_length]; // only the first length bytes are meaningful
 
     std::string_view view() const { return {bytes, length}; }
 };

@@ -29,7 +29,9 @@ constexpr char final_erase_characters = 'X';  // ECH count, in the current backg
 constexpr char final_erase_line_right = 'K';  // EL, from the cursor to the right margin
 constexpr char final_scroll_up = 'S';         // SU count, inside the scroll region
 constexpr char final_scroll_down = 'T';       // SD count, inside the scroll region
-constexpr char final_scroll_region = 'r';     // DECSTBM top;bottom
+constexpr char final_scroll_region = 'r';     // DECSTBM top;bottom, homes the cursor
+constexpr char final_delete_characters = 'P'; // DCH count: the rest of the row moves left
+constexpr char final_insert_characters = '@'; // ICH count: the rest of the row moves right
 constexpr char final_graphic_rendition = 'm'; // SGR
 
 // SGR parameters: colours as ANSI indexes are added to these bases.

@@ -1,5 +1,8 @@
 #include "platform/memory.h"
 
+#include <cstdint>
+#include <sys/mman.h>
+
 namespace platform::memory {
 namespace {
 
@@ -18,6 +21,23 @@ std::size_t rounded(std::size_t size) {
     return (size + block_granularity - 1) / block_granularity * block_granularity;
 }
 
+constexpr std::size_t populate_step = 64 * 1024;
+constexpr std::uintptr_t page_size = 4096;
+constexpr int madvise_populate_write = 23; // MADV_POPULATE_WRITE, Linux 5.14; older kernels refuse it harmlessly
+
+// Asks the kernel for the arena's pages a stretch at a time: one call instead of a
+// page fault for every 4 KiB the text fills.
+void populate_up_to(std::size_t end) {
+    static std::size_t populated = 0;
+    if (end <= populated) return;
+    const std::size_t from = populated;
+    std::size_t to = (end + populate_step - 1) / populate_step * populate_step;
+    if (to > heap_size) to = heap_size;
+    const auto page = reinterpret_cast<std::uintptr_t>(arena + from) & ~(page_size - 1);
+    ::madvise(reinterpret_cast<void*>(page), reinterpret_cast<std::uintptr_t>(arena + to) - page, madvise_populate_write);
+    populated = to;
+}
+
 } // namespace
 
 std::size_t largest_free_block() {
@@ -29,6 +49,7 @@ std::size_t largest_free_block() {
 void* allocate(std::size_t size) {
     const std::size_t length = rounded(size);
     if (length > largest_free_block()) return nullptr;
+    populate_up_to(heap.top + length);
     void* block = arena + heap.top;
     heap.top += length;
     heap.in_use += length;

@@ -1,5 +1,7 @@
 #include "platform/renderer.h"
 
+#include <cstdint>
+
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/escapes.h"
@@ -20,6 +22,9 @@ constexpr int region_bottom = 24;
 constexpr int longest_scroll = region_bottom - region_top;
 // A scroll is used only when it saves more rows than this over repainting.
 constexpr int scroll_gain_threshold = 2;
+// A row moves sideways by at most this many columns, and only when that saves this many cells.
+constexpr int longest_sideways_shift = 10;
+constexpr int longest_sideways_gain = 8;
 // Blank runs at least this long are erased with ECH rather than written.
 constexpr int shortest_erase_mid_row = 10;
 constexpr int shortest_erase_row_end = 4;
@@ -204,8 +209,50 @@ bool cheaper_to_rewrite(int column, int row, int count) {
     return cost <= sequence_length(count, -1);
 }
 
+// How many cells of the row would already be right after moving the shown ones left by shift.
+int matches_after_sideways_shift(int row, int shift) {
+    int matches = 0;
+    for (int column = 1; column <= screen_columns; ++column) {
+        const int source = column + shift;
+        if (source >= 1 && source <= screen_columns && term.front[row - 1][source - 1] == wanted(column, row)) ++matches;
+    }
+    return matches;
+}
+
+// Moves a row sideways with the terminal's delete or insert of characters when that saves
+// output. Only where the row ends at the terminal's right margin, which the shift reaches.
+void shift_row_sideways(int row) {
+    if (term.columns != screen_columns) return;
+    int best = 0;
+    int best_matches = matches_after_sideways_shift(row, 0) + longest_sideways_gain;
+    for (int shift = -longest_sideways_shift; shift <= longest_sideways_shift; ++shift) {
+        if (shift == 0) continue;
+        const int matches = matches_after_sideways_shift(row, shift);
+        if (matches > best_matches) {
+            best = shift;
+            best_matches = matches;
+        }
+    }
+    if (best == 0) return;
+    const int count = best > 0 ? best : -best;
+    // The cells moved in are blanked in the pen's background.
+    set_pen(wanted(best > 0 ? screen_columns : 1, row).attribute);
+    move_to(1, row);
+    output::append_sequence(best > 0 ? escapes::final_delete_characters : escapes::final_insert_characters,
+                            count > 1 ? count : -1);
+    Cell shifted[screen_columns];
+    for (int column = 1; column <= screen_columns; ++column) {
+        const int source = column + best;
+        shifted[column - 1] = source >= 1 && source <= screen_columns ? term.front[row - 1][source - 1]
+                                                                      : Cell{' ', static_cast<unsigned char>(term.pen)};
+    }
+    for (int column = 0; column < screen_columns; ++column) term.front[row - 1][column] = shifted[column];
+}
+
 void paint_row(int row) {
     const int last = visible_columns();
+    if (row_matches_from(row, 1)) return;
+    shift_row_sideways(row);
     int column = 1;
     while (column <= last) {
         if (term.front[row - 1][column - 1] == wanted(column, row)) {
@@ -237,17 +284,46 @@ bool rows_equal(int back_row, int front_row) {
     return true;
 }
 
+// Row fingerprints, so that trying 44 shifts costs 44 x 23 comparisons of numbers.
+struct RowHashes {
+    std::uint64_t back[screen_rows + 1];
+    std::uint64_t front[screen_rows + 1];
+};
+
+std::uint64_t hash_cells(const Cell* cells, bool normalise) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int c = 0; c < screen_columns; ++c) {
+        const Cell cell = normalise ? shown(cells[c]) : cells[c];
+        hash = (hash ^ (static_cast<std::uint64_t>(cell.byte) << 8 | cell.attribute)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+RowHashes hashes;
+
+void hash_rows() {
+    for (int row = region_top; row <= region_bottom; ++row) {
+        Cell cells[screen_columns];
+        for (int c = 1; c <= screen_columns; ++c) cells[c - 1] = console::cell(c, row);
+        hashes.back[row] = hash_cells(cells, true);
+        hashes.front[row] = hash_cells(term.front[row - 1], false);
+    }
+}
+
 // How many text rows would already be right after shifting the shown rows up by shift.
 int matches_after_shift(int shift) {
     int matches = 0;
     for (int row = region_top; row <= region_bottom; ++row) {
         const int source = row + shift;
-        if (source >= region_top && source <= region_bottom && rows_equal(row, source)) ++matches;
+        if (source >= region_top && source <= region_bottom && hashes.back[row] == hashes.front[source] &&
+            rows_equal(row, source))
+            ++matches;
     }
     return matches;
 }
 
 int best_shift() {
+    hash_rows();
     int best = 0;
     int best_matches = matches_after_shift(0) + scroll_gain_threshold;
     for (int shift = -longest_scroll; shift <= longest_scroll; ++shift) {
@@ -273,16 +349,13 @@ void shift_front(int shift, Cell fill) {
     }
 }
 
+bool can_scroll() { return term.rows >= screen_rows && term.columns >= screen_columns; }
+
 // Moves the text rows with the terminal's own scrolling when that saves output.
 void scroll_text_rows() {
-    if (term.rows < screen_rows || term.columns < screen_columns) return;
+    if (!term.region_set) return;
     const int shift = best_shift();
     if (shift == 0) return;
-    if (!term.region_set) {
-        output::append_sequence(escapes::final_scroll_region, region_top, region_bottom);
-        term.region_set = true;
-        term.cursor_column = term.cursor_row = 1; // DECSTBM homes the cursor
-    }
     // New rows are blanked in the pen's background; past column 80 that must stay default.
     const int new_row = shift > 0 ? region_bottom : region_top;
     set_pen(term.columns > screen_columns ? console::normal_attribute : wanted(screen_columns, new_row).attribute);
@@ -301,7 +374,13 @@ void repaint_all() {
     term.region_set = false;
     term.pen = unknown;
     set_pen(console::normal_attribute);
-    output::append(escapes::cursor_home);
+    // The scroll region is set once for the session; it homes the cursor.
+    if (can_scroll()) {
+        output::append_sequence(escapes::final_scroll_region, region_top, region_bottom);
+        term.region_set = true;
+    } else {
+        output::append(escapes::cursor_home);
+    }
     output::append(escapes::clear_screen);
     for (auto& row : term.front)
         for (auto& c : row) c = {' ', console::normal_attribute};

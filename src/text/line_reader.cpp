@@ -17,9 +17,12 @@ struct Buffer {
 
 Buffer buffer;
 
+bool refill();
+
 // True when a byte is waiting at buffer.position.
-bool fill() {
-    if (buffer.position < buffer.length) return true;
+inline bool fill() { return buffer.position < buffer.length || refill(); }
+
+bool refill() {
     if (buffer.ended || buffer.failed) return false;
     buffer.position = 0;
     const long count = platform::files::read_bytes(buffer.bytes, buffer_size);
@@ -30,8 +33,6 @@ bool fill() {
     else buffer.ended = true;
     return false;
 }
-
-bool ends_line(char c) { return c == carriage_return || c == end_of_text; }
 
 // The first CR or Ctrl+Z in [from, end), or end; memchr keeps a long skip at memory speed.
 const char* first_line_end(const char* from, const char* end) {
@@ -51,18 +52,28 @@ bool at_end_of_text() {
     return buffer.bytes[buffer.position] == end_of_text;
 }
 
-platform::ByteString read_line() {
-    platform::ByteString line;
+void read_line(platform::ByteString& line) {
+    line.length = 0;
     while (line.length < platform::max_string_length && fill()) {
-        const char c = buffer.bytes[buffer.position];
-        if (ends_line(c)) break;
-        line.bytes[line.length++] = c;
-        ++buffer.position;
+        const char* from = buffer.bytes + buffer.position;
+        const std::size_t room = platform::max_string_length - line.length;
+        const std::size_t available = buffer.length - buffer.position;
+        const char* end = first_line_end(from, from + (available < room ? available : room));
+        const auto count = static_cast<std::size_t>(end - from);
+        std::memcpy(line.bytes + line.length, from, count);
+        line.length = static_cast<unsigned char>(line.length + count);
+        buffer.position += count;
+        if (count < available && count < room) return; // stopped at a CR or Ctrl+Z
     }
-    return line;
 }
 
 void skip_to_next_line() {
+    // Most lines end where read_line stopped: at a CR.
+    if (buffer.position < buffer.length && buffer.bytes[buffer.position] == carriage_return) {
+        ++buffer.position;
+        if (fill() && buffer.bytes[buffer.position] == line_feed) ++buffer.position;
+        return;
+    }
     while (fill()) {
         const char* p = first_line_end(buffer.bytes + buffer.position, buffer.bytes + buffer.length);
         const char* end = buffer.bytes + buffer.length;

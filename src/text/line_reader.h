@@ -21,7 +21,7 @@ void start();
 bool at_end_of_text();
 
 // The bytes up to the next CR or Ctrl+Z or the end, at most 255 of them.
-platform::ByteString read_line();
+void read_line(platform::ByteString& line);
 
 // Consumes up to and including the next CR, and an LF right after it.
 void skip_to_next_line();

@@ -49,8 +49,9 @@ void load_lines() {
     store.table = static_cast<std::uint32_t*>(memory::allocate(table_bytes));
     std::memset(store.table, 0, table_bytes);
     int n = 1;
+    platform::ByteString line;
     while (!reader::at_end_of_text() && n < line_slots) {
-        const platform::ByteString line = reader::read_line();
+        reader::read_line(line);
         reader::skip_to_next_line();
         if (files::status() != 0) report_with_name(control::texts::read_failed);
         store_line(n, line.view());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/console.h"
@@ -130,6 +131,41 @@ TEST(Renderer, ShiftedTextRowsAreScrolledNotRewritten) {
     expect_same_screen(emulator);
     // The scroll, the new row of 38 characters, and one status digit.
     EXPECT_LE(one_down.size(), 38u + 30u) << one_down;
+}
+
+TEST(Renderer, RowsMovedSidewaysAreShiftedNotRewritten) {
+    auto draw_from = [](int first_column) {
+        for (int row = 2; row <= 24; ++row) {
+            console::set_attribute(0x1B);
+            console::move_cursor(1, row);
+            console::clear_to_end_of_line();
+            std::string line;
+            unsigned state = static_cast<unsigned>(row) * 2654435761u; // rows that no vertical shift can match
+            for (int i = 0; i < 200; ++i) line += static_cast<char>('a' + (state = state * 1103515245u + 12345u) % 26);
+            console::write_text(line.substr(static_cast<std::size_t>(first_column - 1), 79));
+        }
+    };
+    start_screen();
+    draw_from(1);
+    Emulator emulator;
+    emulator.feed(frame());
+    int previous = 1;
+    for (int first_column : {2, 3, 2, 12, 2, 1, 40}) {
+        const int shift = std::abs(first_column - previous);
+        previous = first_column;
+        draw_from(first_column);
+        const std::string bytes = frame();
+        emulator.feed(bytes);
+        expect_same_screen(emulator);
+        for (int row = 2; row <= 24; ++row) {
+            ASSERT_EQ(emulator.cell(80, row).background, 4) << row;
+            ASSERT_EQ(emulator.cell(79, row).background, 4) << row;
+        }
+        if (first_column != 40) {
+            // Per row: a move, the shift, and only the columns that came into view.
+            EXPECT_LT(bytes.size(), 23u * (14 + shift)) << "to column " << first_column << ": " << bytes;
+        }
+    }
 }
 
 TEST(Renderer, GlyphsAndTheCursor) {
