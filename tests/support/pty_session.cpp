@@ -124,28 +124,44 @@ PtySession::~PtySession() {
     if (slave_ >= 0) ::close(slave_);
 }
 
-void PtySession::start(const std::vector<std::string>& arguments, const std::string& directory) {
+void PtySession::open_terminal() {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns_);
     size.ws_row = static_cast<unsigned short>(rows_);
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
     ::tcgetattr(slave_, &initial_modes_);
+}
+
+void PtySession::enter_terminal_session() {
+    ::setsid();
+    ::ioctl(slave_, TIOCSCTTY, 0);
+    ::dup2(slave_, 0);
+    ::dup2(slave_, 1);
+    ::dup2(slave_, 2);
+    ::close(master_);
+    if (slave_ > 2) ::close(slave_);
+}
+
+namespace {
+
+[[noreturn]] void run(const std::vector<std::string>& arguments) {
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("TERM", "xterm-256color", 1);
+    std::vector<std::string> words;
+    std::vector<char*> argv = command_line(arguments, words);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+} // namespace
+
+void PtySession::start(const std::vector<std::string>& arguments, const std::string& directory) {
+    open_terminal();
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::setsid();
-        ::ioctl(slave_, TIOCSCTTY, 0);
-        ::dup2(slave_, 0);
-        ::dup2(slave_, 1);
-        ::dup2(slave_, 2);
-        ::close(master_);
-        if (slave_ > 2) ::close(slave_);
+        enter_terminal_session();
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
-        ::setenv("LANG", "C.UTF-8", 1);
-        ::setenv("TERM", "xterm-256color", 1);
-        std::vector<std::string> words;
-        std::vector<char*> argv = command_line(arguments, words);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+        run(arguments);
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
@@ -153,29 +169,16 @@ void PtySession::start(const std::vector<std::string>& arguments, const std::str
 void PtySession::start_as_job(const std::vector<std::string>& arguments) {
     int report[2];
     if (::pipe(report) != 0) std::abort();
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns_);
-    size.ws_row = static_cast<unsigned short>(rows_);
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
-    ::tcgetattr(slave_, &initial_modes_);
+    open_terminal();
     pid_ = ::fork();
     if (pid_ == 0) {
         // The session leader: a minimal job-control shell.
-        ::setsid();
-        ::ioctl(slave_, TIOCSCTTY, 0);
-        ::dup2(slave_, 0);
-        ::dup2(slave_, 1);
-        ::dup2(slave_, 2);
-        ::close(master_);
+        enter_terminal_session();
         ::close(report[0]);
         const pid_t job = ::fork();
         if (job == 0) {
             ::setpgid(0, 0);
-            ::setenv("LANG", "C.UTF-8", 1);
-            std::vector<std::string> words;
-            std::vector<char*> argv = command_line(arguments, words);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
+            run(arguments);
         }
         ::setpgid(job, job);
         ::signal(SIGTTOU, SIG_IGN);

@@ -98,6 +98,9 @@ public:
 
 private:
     bool read_some(int timeout_ms);
+    void open_terminal();
+    // In the child: a new session whose controlling terminal is the pseudo-terminal.
+    void enter_terminal_session();
 
     int master_ = -1;
     int slave_ = -1;

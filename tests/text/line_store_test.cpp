@@ -154,21 +154,18 @@ TEST(LineStore, NoRoomForTheTable) {
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_NE(result.output.find("\nZu wenig Speicher !\n"), std::string::npos) << result.output;
     }
-    // One byte more than the table is enough for it, and 2000 more for a line.
-    EXPECT_EQ(run_in_child([&] {
-                  platform::memory::reset(60000 + 2000);
-                  text::open_text(name_of(path));
-                  text::load_lines();
-                  std::exit(text::next_line());
-              }).exit_code,
-              2);
-    EXPECT_EQ(run_in_child([&] {
-                  platform::memory::reset(60000 + 1999);
-                  text::open_text(name_of(path));
-                  text::load_lines();
-                  std::exit(text::next_line());
-              }).exit_code,
-              1);
+    // A line needs 2000 bytes free after the table, exactly 2000 being enough.
+    for (auto [heap, exit_code] : {std::pair{std::size_t{60000 + 2000}, 2}, {std::size_t{60000 + 1999}, 1}}) {
+        const std::size_t capacity = heap;
+        EXPECT_EQ(run_in_child([&] {
+                      platform::memory::reset(capacity);
+                      text::open_text(name_of(path));
+                      text::load_lines();
+                      std::exit(text::next_line());
+                  }).exit_code,
+                  exit_code)
+            << capacity;
+    }
 }
 
 namespace {
