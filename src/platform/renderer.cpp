@@ -106,7 +106,8 @@ void move_to(int column, int row) {
                                 !(term.region_set && term.cursor_row == region_bottom);
     const int absolute = row == 1 && column == 1 ? 3 : 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);
     int best = absolute;
-    enum { use_absolute, use_column, use_forward, use_back, use_return, use_next_line, use_row } how = use_absolute;
+    enum { use_absolute, use_column, use_forward, use_back, use_return, use_next_line, use_line_feed, use_row } how =
+        use_absolute;
     if (known && row == term.cursor_row) {
         if (column == 1) {
             best = 1;
@@ -125,6 +126,10 @@ void move_to(int column, int row) {
     } else if (known && column == term.cursor_column && 3 + digits(row) < best) {
         best = 3 + digits(row);
         how = use_row;
+    }
+    if (line_feed_safe && column == term.cursor_column && 1 < best && terminal::line_feed_keeps_column()) {
+        best = 1;
+        how = use_line_feed; // raw output: LF moves down and keeps the column
     }
     if (line_feed_safe && column == 1 && 2 < best) how = use_next_line;
     switch (how) {
@@ -148,6 +153,7 @@ void move_to(int column, int row) {
         output::append(escapes::carriage_return);
         output::append(escapes::line_feed);
         break;
+    case use_line_feed: output::append(escapes::line_feed); break;
     case use_row: output::append_sequence(escapes::final_cursor_row, row); break;
     }
     term.cursor_column = column;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ struct Modes {
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t continued = 0;
     volatile sig_atomic_t stop_requested = 0;
+    bool output_raw = false;               // standard output is the tty put in raw mode
     int wake_pipe[2] = {-1, -1};           // signal handlers wake the key wait through it
 };
 
@@ -114,6 +116,9 @@ void take_keyboard() {
     const termios raw = raw_modes(modes.saved);
     // TCSANOW keeps keys typed ahead.
     if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) modes.raw = 1;
+    struct stat input {}, output {};
+    modes.output_raw = modes.raw && ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+                       S_ISCHR(output.st_mode) && input.st_rdev == output.st_rdev;
 }
 
 void take_terminal() {
@@ -190,6 +195,8 @@ void write_all(const char* bytes, std::size_t length) {
         length -= static_cast<std::size_t>(written);
     }
 }
+
+bool line_feed_keeps_column() { return modes.raw && modes.output_raw; }
 
 Size size() {
     winsize window{};

@@ -27,6 +27,10 @@ void restore();
 // Writes all bytes to standard output; gives up quietly when the terminal is gone.
 void write_all(const char* bytes, std::size_t length);
 
+// True when output is passed to the screen untouched (raw mode on the output's own tty),
+// so that LF moves the cursor down without returning it to column 1.
+bool line_feed_keeps_column();
+
 // The terminal's size; 80x25 when it cannot be told.
 Size size();
 

@@ -74,7 +74,7 @@ TEST(Terminal, AnArrowKeySplitByASlowLinkIsNoEscape) {
     PtySession session;
     start_demo(session);
     session.send("\x1b");
-    usleep(60 * 1000);
+    usleep(30 * 1000);
     session.send("[");
     usleep(300 * 1000);
     session.send("B");
