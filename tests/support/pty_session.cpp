@@ -69,28 +69,49 @@ int decode_status(int status) {
     return -1;
 }
 
+// A command made ready before fork: the child of a threaded test must not allocate.
 // BLATTER_TEST_WRAPPER, e.g. "valgrind -q --error-exitcode=99", runs the program under a tool.
-std::vector<char*> command_line(const std::vector<std::string>& arguments, std::vector<std::string>& words) {
-    words.clear();
-    const char* wrapper = std::getenv("BLATTER_TEST_WRAPPER");
-    if (wrapper != nullptr && !arguments.empty() && arguments[0] == BLATTER_BINARY) {
-        std::string word;
-        for (const char* p = wrapper;; ++p) {
-            if (*p == ' ' || *p == '\0') {
-                if (!word.empty()) words.push_back(word);
-                word.clear();
-                if (*p == '\0') break;
-            } else {
-                word += *p;
+struct Command {
+    std::vector<std::string> words;
+    std::vector<std::string> environment;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+
+    Command(const std::vector<std::string>& arguments, bool terminal) {
+        const char* wrapper = std::getenv("BLATTER_TEST_WRAPPER");
+        if (wrapper != nullptr && !arguments.empty() && arguments[0] == BLATTER_BINARY) {
+            std::string word;
+            for (const char* p = wrapper;; ++p) {
+                if (*p == ' ' || *p == '\0') {
+                    if (!word.empty()) words.push_back(word);
+                    word.clear();
+                    if (*p == '\0') break;
+                } else {
+                    word += *p;
+                }
             }
         }
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (terminal && (entry.rfind("LANG=", 0) == 0 || entry.rfind("TERM=", 0) == 0)) continue;
+            environment.push_back(entry);
+        }
+        if (terminal) {
+            environment.push_back("LANG=C.UTF-8");
+            environment.push_back("TERM=xterm-256color");
+        }
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
     }
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return argv;
-}
+
+    [[noreturn]] void exec() const {
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+};
 
 } // namespace
 
@@ -142,31 +163,20 @@ void PtySession::enter_terminal_session() {
     if (slave_ > 2) ::close(slave_);
 }
 
-namespace {
-
-[[noreturn]] void run(const std::vector<std::string>& arguments) {
-    ::setenv("LANG", "C.UTF-8", 1);
-    ::setenv("TERM", "xterm-256color", 1);
-    std::vector<std::string> words;
-    std::vector<char*> argv = command_line(arguments, words);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-}
-
-} // namespace
-
 void PtySession::start(const std::vector<std::string>& arguments, const std::string& directory) {
+    const Command command(arguments, true);
     open_terminal();
     pid_ = ::fork();
     if (pid_ == 0) {
         enter_terminal_session();
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
-        run(arguments);
+        command.exec();
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 void PtySession::start_as_job(const std::vector<std::string>& arguments) {
+    const Command command(arguments, true);
     int report[2];
     if (::pipe(report) != 0) std::abort();
     open_terminal();
@@ -178,7 +188,7 @@ void PtySession::start_as_job(const std::vector<std::string>& arguments) {
         const pid_t job = ::fork();
         if (job == 0) {
             ::setpgid(0, 0);
-            run(arguments);
+            command.exec();
         }
         ::setpgid(job, job);
         ::signal(SIGTTOU, SIG_IGN);
@@ -429,6 +439,7 @@ std::string read_all(int fd) {
 
 RunResult run_program(const std::vector<std::string>& arguments, const std::string& input,
                       const std::string& directory, int user) {
+    const Command command(arguments, false);
     int to_child[2], from_child[2];
     if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) std::abort();
     const pid_t pid = ::fork();
@@ -439,10 +450,7 @@ RunResult run_program(const std::vector<std::string>& arguments, const std::stri
         ::close(from_child[0]);
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
         if (user >= 0 && (::setgid(static_cast<gid_t>(user)) != 0 || ::setuid(static_cast<uid_t>(user)) != 0)) ::_exit(125);
-        std::vector<std::string> words;
-        std::vector<char*> argv = command_line(arguments, words);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+        command.exec();
     }
     ::close(to_child[0]);
     ::close(from_child[1]);
