@@ -14,6 +14,8 @@ constexpr unsigned char byte_line_feed = 10;
 constexpr unsigned char byte_carriage_return = 13;
 constexpr unsigned char default_cursor_start = 6;
 constexpr unsigned char default_cursor_end = 7;
+constexpr unsigned char monochrome_cursor_start = 13;
+constexpr unsigned char monochrome_cursor_end = 14;
 constexpr Cell blank_normal{' ', normal_attribute};
 
 struct Screen {
@@ -133,7 +135,7 @@ unsigned char video_mode() { return video_mode_colour; }
 void hide_cursor() { set_cursor_shape(cursor_hidden_start, cursor_hidden_start); }
 
 void restore_cursor() {
-    if (video_mode() == video_mode_monochrome) set_cursor_shape(13, 14);
+    if (video_mode() == video_mode_monochrome) set_cursor_shape(monochrome_cursor_start, monochrome_cursor_end);
     else set_cursor_shape(default_cursor_start, default_cursor_end);
 }
 

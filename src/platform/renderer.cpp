@@ -54,7 +54,14 @@ Cell wanted(int column, int row) { return shown(console::cell(column, row)); }
 int visible_columns() { return term.columns < screen_columns ? term.columns : screen_columns; }
 int visible_rows() { return term.rows < screen_rows ? term.rows : screen_rows; }
 
-int digits(int value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
+int digits(int value) {
+    int count = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++count;
+    }
+    return count;
+}
 
 // PC colour bits are blue, green, red; ANSI's are red, green, blue.
 int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
@@ -93,8 +100,12 @@ void set_pen(int attribute) {
     term.pen = attribute;
 }
 
+// CSI and a final byte.
+constexpr int bare_sequence_length = 3;
+
+// The length of CSI first;second final, where a first of 1 is left out as the default.
 int sequence_length(int first, int second) {
-    return 3 + (first > 1 ? digits(first) : 0) + (second >= 0 ? 1 + digits(second) : 0);
+    return bare_sequence_length + (first > 1 ? digits(first) : 0) + (second >= 0 ? 1 + digits(second) : 0);
 }
 
 // Moves the terminal's cursor with the shortest sequence that gets there.
@@ -104,7 +115,8 @@ void move_to(int column, int row) {
     // LF must not be used where it would scroll the region.
     const bool line_feed_safe = known && row == term.cursor_row + 1 && row <= term.rows &&
                                 !(term.region_set && term.cursor_row == region_bottom);
-    const int absolute = row == 1 && column == 1 ? 3 : 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);
+    const int absolute = row == 1 && column == 1 ? bare_sequence_length
+                                                 : bare_sequence_length + digits(row) + (column > 1 ? 1 + digits(column) : 0);
     int best = absolute;
     enum { use_absolute, use_column, use_forward, use_back, use_return, use_next_line, use_line_feed, use_row } how =
         use_absolute;
@@ -119,12 +131,12 @@ void move_to(int column, int row) {
             best = sequence_length(term.cursor_column - column, -1);
             how = use_back;
         }
-        if (3 + digits(column) < best) {
-            best = 3 + digits(column);
+        if (bare_sequence_length + digits(column) < best) {
+            best = bare_sequence_length + digits(column);
             how = use_column;
         }
-    } else if (known && column == term.cursor_column && 3 + digits(row) < best) {
-        best = 3 + digits(row);
+    } else if (known && column == term.cursor_column && bare_sequence_length + digits(row) < best) {
+        best = bare_sequence_length + digits(row);
         how = use_row;
     }
     if (line_feed_safe && column == term.cursor_column && 1 < best && terminal::line_feed_keeps_column()) {
