@@ -49,13 +49,14 @@ enum class Scan { complete, incomplete };
 Scan scan_sequence(std::size_t& length) {
     if (queue.length < 2) return Scan::incomplete;
     const unsigned char introducer = queue.bytes[1];
-    if (introducer == byte_escape) {
-        length = 1; // ESC ESC: the first is a key of its own
+    if (introducer == byte_escape || introducer < 0x20) {
+        length = 1; // ESC before ESC or another control key: a key of its own
         return Scan::complete;
     }
     if (introducer == 'O') {
-        length = 3;
-        return queue.length >= 3 ? Scan::complete : Scan::incomplete;
+        if (queue.length < 3) return Scan::incomplete;
+        length = breaks_sequence(queue.bytes[2]) ? 2 : 3;
+        return Scan::complete;
     }
     if (introducer != '[') {
         length = 2; // Alt and a key

@@ -88,6 +88,8 @@ TEST(Keys, OtherInput) {
         {"\x1b[1;5", "xFF"},
         {"\x1bO", "xFF"},
         {"\x1b[1\x03", "xFF 03"},              // a control byte ends a malformed sequence
+        {"\x1bO\x03", "xFF 03"},
+        {"\x1b\x03", "1B 03"},                  // ESC, then Ctrl+C
         {"\xc3\xa4", "C3 A4"},                 // UTF-8 letters are plain bytes
         {"\x1b[B\x1b[B\x1b[Bq", "x50 x50 x50 q"},
     };
