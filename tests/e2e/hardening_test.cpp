@@ -165,10 +165,15 @@ TEST(UnusualFiles, ControlCWhileALargeFileLoads) {
     EXPECT_EQ(now.c_lflag, before.c_lflag);
 }
 
-TEST(TerminalAbuse, AResizeStormEndsOnOneFrameAtTheLastSize) {
+// The viewer on a text of 100 lines.
+class TerminalAbuse : public ::testing::Test {
+protected:
+    void SetUp() override { open_viewer(session, dir.write("t.txt", numbered(100))); }
     TempDir dir;
     PtySession session;
-    open_viewer(session, dir.write("t.txt", numbered(100)));
+};
+
+TEST_F(TerminalAbuse, AResizeStormEndsOnOneFrameAtTheLastSize) {
     session.send("\x1b[B\x1b[B");
     ASSERT_TRUE(shows(session, 25, "Zl:00003"));
     for (int i = 0; i < 200; ++i) session.resize(40 + i % 70, 10 + i % 30);
@@ -178,10 +183,7 @@ TEST(TerminalAbuse, AResizeStormEndsOnOneFrameAtTheLastSize) {
     EXPECT_TRUE(session.row_contains(2, "Zeile 3"));
 }
 
-TEST(TerminalAbuse, ShrunkToNothingAndGrownBack) {
-    TempDir dir;
-    PtySession session;
-    open_viewer(session, dir.write("t.txt", numbered(100)));
+TEST_F(TerminalAbuse, ShrunkToNothingAndGrownBack) {
     for (auto [columns, rows] : {std::pair{20, 5}, {1, 1}, {0, 0}, {60, 25}, {80, 24}}) {
         session.resize(columns, rows);
         session.settle(200ms);
@@ -197,10 +199,7 @@ TEST(TerminalAbuse, ShrunkToNothingAndGrownBack) {
     EXPECT_TRUE(session.row_contains(2, "Zeile 6"));
 }
 
-TEST(TerminalAbuse, RandomBytesAndEndlessSequencesNeitherQuitNorGrow) {
-    TempDir dir;
-    PtySession session;
-    open_viewer(session, dir.write("t.txt", numbered(100)));
+TEST_F(TerminalAbuse, RandomBytesAndEndlessSequencesNeitherQuitNorGrow) {
     std::mt19937 random(20261220);
     std::string noise;
     for (int i = 0; i < 20000; ++i) {
@@ -220,7 +219,7 @@ TEST(TerminalAbuse, RandomBytesAndEndlessSequencesNeitherQuitNorGrow) {
     EXPECT_EQ(session.wait_exit(), 0);
 }
 
-TEST(TerminalAbuse, AClosedTerminalEndsTheRunPromptly) {
+TEST(TerminalClosed, TheRunEndsPromptly) {
     TempDir dir;
     const std::string path = dir.write("t.txt", numbered(100));
     PtySession hung_up;
@@ -236,7 +235,7 @@ TEST(TerminalAbuse, AClosedTerminalEndsTheRunPromptly) {
     EXPECT_EQ(ignoring.wait_exit(2s), 0);
 }
 
-TEST(TerminalAbuse, SuspendedFromOutsideAndContinued) {
+TEST(TerminalSuspended, FromOutsideAndContinued) {
     TempDir dir;
     PtySession session;
     session.start_as_job({blatter_binary(), dir.write("t.txt", numbered(100))});

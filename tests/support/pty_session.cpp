@@ -435,6 +435,16 @@ std::string read_all(int fd) {
     return text;
 }
 
+// Reads the child's output to its end, then waits for it.
+RunResult collect(pid_t pid, int output) {
+    RunResult result{-1, read_all(output)};
+    ::close(output);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exit_code = decode_status(status);
+    return result;
+}
+
 } // namespace
 
 RunResult run_program(const std::vector<std::string>& arguments, const std::string& input,
@@ -457,12 +467,7 @@ RunResult run_program(const std::vector<std::string>& arguments, const std::stri
     ::signal(SIGPIPE, SIG_IGN);
     [[maybe_unused]] auto written = ::write(to_child[1], input.data(), input.size());
     ::close(to_child[1]);
-    RunResult result{-1, read_all(from_child[0])};
-    ::close(from_child[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.exit_code = decode_status(status);
-    return result;
+    return collect(pid, from_child[0]);
 }
 
 RunResult run_in_child(const std::function<void()>& body) {
@@ -476,12 +481,7 @@ RunResult run_in_child(const std::function<void()>& body) {
         ::_exit(0);
     }
     ::close(from_child[1]);
-    RunResult result{-1, read_all(from_child[0])};
-    ::close(from_child[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.exit_code = decode_status(status);
-    return result;
+    return collect(pid, from_child[0]);
 }
 
 } // namespace testing_support
