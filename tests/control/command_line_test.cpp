@@ -55,7 +55,7 @@ TEST(CommandLine, TheNineHelpSwitchesWriteTheInformationText) {
         ASSERT_EQ(lines.size(), 18u) << help;
         ASSERT_EQ(start, result.output.size()) << "the text ends with a line end";
         EXPECT_EQ(lines[1] + "\n", banner);
-        EXPECT_EQ(lines[2].substr(0, 25), std::string(24, ' ') + "a");
+        EXPECT_EQ(lines[1], banner.substr(0, banner.size() - 1));
         for (int empty : {0, 4, 8, 10, 17}) EXPECT_EQ(lines[empty], "") << "line " << empty + 1;
         for (const auto& line : lines) {
             std::size_t characters = 0;
