@@ -54,8 +54,9 @@ TEST(CommandLine, TheNineHelpSwitchesWriteTheInformationText) {
             lines.push_back(result.output.substr(start, end - start));
         ASSERT_EQ(lines.size(), 18u) << help;
         ASSERT_EQ(start, result.output.size()) << "the text ends with a line end";
-        EXPECT_EQ(lines[1] + "\n", banner);
         EXPECT_EQ(lines[1], banner.substr(0, banner.size() - 1));
+        // The later address, indented by 24 blanks.
+        EXPECT_EQ(lines[2].find_first_not_of(' '), 24u);
         for (int empty : {0, 4, 8, 10, 17}) EXPECT_EQ(lines[empty], "") << "line " << empty + 1;
         for (const auto& line : lines) {
             std::size_t characters = 0;
