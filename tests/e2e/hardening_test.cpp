@@ -128,6 +128,7 @@ TEST(UnusualFiles, ControlCEndsAReadThatWaitsForEver) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     PtySession session;
     session.start({blatter_binary(), fifo});
+    ASSERT_TRUE(session.wait_catching(SIGINT));
     session.settle(300ms);
     EXPECT_TRUE(session.running());
     session.send("\x03");
@@ -138,6 +139,7 @@ TEST(UnusualFiles, ControlCEndsAReadThatWaitsForEver) {
     // A writer that never ends its line: the read waits, and Ctrl+C still ends it.
     PtySession waiting;
     waiting.start({blatter_binary(), fifo});
+    ASSERT_TRUE(waiting.wait_catching(SIGINT));
     const int writer = open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(write(writer, "angefangen", 10), 10);
@@ -156,7 +158,7 @@ TEST(UnusualFiles, ControlCWhileALargeFileLoads) {
     close(fd);
     PtySession session;
     session.start({blatter_binary(), path});
-    usleep(50 * 1000);
+    ASSERT_TRUE(session.wait_catching(SIGINT));
     session.send("\x03");
     EXPECT_EQ(session.wait_exit(2s), 255);
     EXPECT_FALSE(session.screen().alternate_screen());

@@ -265,6 +265,24 @@ bool PtySession::wait_stopped(std::chrono::milliseconds timeout) {
     return false;
 }
 
+bool PtySession::wait_catching(int signal_number, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", job_pid_ > 0 ? job_pid_ : pid_);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (FILE* file = std::fopen(path, "r")) {
+            char line[256];
+            unsigned long long caught = 0;
+            while (std::fgets(line, sizeof line, file) != nullptr)
+                if (std::strncmp(line, "SigCgt:", 7) == 0) caught = std::strtoull(line + 7, nullptr, 16);
+            std::fclose(file);
+            if (caught & (1ull << (signal_number - 1))) return true;
+        }
+        read_some(5);
+    }
+    return false;
+}
+
 long PtySession::peak_memory_kb() const {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/status", job_pid_ > 0 ? job_pid_ : pid_);

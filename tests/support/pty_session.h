@@ -70,6 +70,8 @@ public:
     void close_terminal();
     // True when the program has been stopped (SIGTSTP, SIGSTOP).
     bool wait_stopped(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits until the program has a handler for the signal, from /proc.
+    bool wait_catching(int signal_number, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // The program's peak resident memory in kB, from /proc.
     long peak_memory_kb() const;
     bool running();
