@@ -24,6 +24,16 @@ inline void append(ByteString& s, std::string_view text) {
     }
 }
 
+// The decimal digits of value, written to out (room for 10); returns how many.
+inline int decimal(unsigned value, char* out) {
+    char reversed[10];
+    int count = 0;
+    do reversed[count++] = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    for (int i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+    return count;
+}
+
 inline ByteString make_string(std::string_view text) {
     ByteString s;
     append(s, text);

@@ -62,22 +62,16 @@ void put_direct(unsigned char byte) {
     }
 }
 
-// The normal console is a stream: controls go to the terminal as they are.
+bool is_console_control(unsigned char byte) {
+    return byte == byte_bell || byte == byte_backspace || byte == byte_line_feed || byte == byte_carriage_return;
+}
+
+// The normal console is a stream: controls go to the terminal as they are, the rest as glyphs.
 void put_stream(std::string_view text) {
-    char glyphs[3 * max_string_length];
-    while (!text.empty()) {
-        std::size_t run = 0;
-        while (run < text.size() && run < max_string_length) {
-            const auto byte = static_cast<unsigned char>(text[run]);
-            if (byte == byte_bell || byte == byte_backspace || byte == byte_line_feed ||
-                byte == byte_carriage_return)
-                break;
-            ++run;
-        }
-        const char* end = cp437::append_glyphs(glyphs, text.substr(0, run));
-        output::append({glyphs, static_cast<std::size_t>(end - glyphs)});
-        if (run < text.size() && run < max_string_length) output::append_char(text[run++]);
-        text.remove_prefix(run);
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (is_console_control(byte)) output::append_char(c);
+        else output::append(cp437::glyph(byte));
     }
 }
 
@@ -157,7 +151,6 @@ Cell cell(int column, int row) { return screen.cells[row - 1][column - 1]; }
 int cursor_column() { return screen.column; }
 int cursor_row() { return screen.row; }
 bool cursor_hidden() { return (screen.cursor_start & cursor_hidden_start) != 0; }
-TextAttribute attribute() { return screen.current; }
 
 int take_bells() {
     const int bells = screen.bells;

@@ -47,7 +47,6 @@ Cell cell(int column, int row);
 int cursor_column();
 int cursor_row();
 bool cursor_hidden();
-TextAttribute attribute();
 // Bells rung since the last call.
 int take_bells();
 

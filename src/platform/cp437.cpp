@@ -95,14 +95,6 @@ std::string_view glyph(unsigned char byte) {
     return {g.bytes, g.length};
 }
 
-char* append_glyphs(char* out, std::string_view bytes) {
-    for (char b : bytes) {
-        const Utf8& g = glyphs[static_cast<unsigned char>(b)];
-        for (int k = 0; k < g.length; ++k) *out++ = g.bytes[k];
-    }
-    return out;
-}
-
 ByteString from_utf8(std::string_view text) {
     ByteString result;
     std::size_t i = 0;

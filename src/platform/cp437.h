@@ -13,7 +13,4 @@ std::string_view glyph(unsigned char byte);
 // byte, any other character or invalid byte becomes "?"; cut at 255 bytes.
 ByteString from_utf8(std::string_view text);
 
-// Appends the UTF-8 glyphs of CP437 bytes to out (which must be large enough: 3 per byte).
-char* append_glyphs(char* out, std::string_view bytes);
-
 } // namespace platform::cp437

@@ -24,7 +24,6 @@ constexpr char final_cursor_column = 'G';     // CHA column
 constexpr char final_cursor_row = 'd';        // VPA row
 constexpr char final_cursor_forward = 'C';    // CUF count
 constexpr char final_cursor_back = 'D';       // CUB count
-constexpr char final_cursor_down = 'B';       // CUD count
 constexpr char final_erase_characters = 'X';  // ECH count, in the current background
 constexpr char final_erase_line_right = 'K';  // EL, from the cursor to the right margin
 constexpr char final_scroll_up = 'S';         // SU count, inside the scroll region

@@ -13,6 +13,7 @@ struct Heap {
     std::size_t capacity = heap_size;
     std::size_t in_use = 0; // bytes allocated and not yet released
     std::size_t top = 0;    // end of the part of the arena handed out so far
+    std::size_t populated = 0; // the arena's pages below this are mapped already
 };
 
 Heap heap;
@@ -28,14 +29,13 @@ constexpr int madvise_populate_write = 23; // MADV_POPULATE_WRITE, Linux 5.14; o
 // Asks the kernel for the arena's pages a stretch at a time: one call instead of a
 // page fault for every 4 KiB the text fills.
 void populate_up_to(std::size_t end) {
-    static std::size_t populated = 0;
-    if (end <= populated) return;
-    const std::size_t from = populated;
+    if (end <= heap.populated) return;
+    const std::size_t from = heap.populated;
     std::size_t to = (end + populate_step - 1) / populate_step * populate_step;
     if (to > heap_size) to = heap_size;
     const auto page = reinterpret_cast<std::uintptr_t>(arena + from) & ~(page_size - 1);
     ::madvise(reinterpret_cast<void*>(page), reinterpret_cast<std::uintptr_t>(arena + to) - page, madvise_populate_write);
-    populated = to;
+    heap.populated = to;
 }
 
 } // namespace
@@ -71,7 +71,9 @@ std::size_t offset_of(const void* block) {
 void* block_at(std::size_t offset) { return arena + offset; }
 
 void reset(std::size_t capacity) {
+    const std::size_t populated = heap.populated;
     heap = Heap{};
+    heap.populated = populated;
     heap.capacity = capacity < heap_size ? capacity : heap_size;
 }
 

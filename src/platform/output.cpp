@@ -1,5 +1,6 @@
 #include "platform/output.h"
 
+#include "platform/bytes.h"
 #include "platform/escapes.h"
 #include "platform/terminal.h"
 
@@ -34,14 +35,9 @@ void append_char(char c) {
 }
 
 void append_number(int value) {
-    char digits[12];
-    int count = 0;
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do digits[count++] = static_cast<char>('0' + magnitude % 10);
-    while ((magnitude /= 10) != 0);
-    make_room(static_cast<std::size_t>(count) + 1);
-    if (value < 0) buffer.bytes[buffer.length++] = '-';
-    while (count > 0) buffer.bytes[buffer.length++] = digits[--count];
+    char digits[10];
+    const int count = decimal(value < 0 ? 0 : static_cast<unsigned>(value), digits);
+    append({digits, static_cast<std::size_t>(count)});
 }
 
 void append_sequence(char final_byte, int first, int second) {
@@ -60,8 +56,6 @@ std::size_t flush() {
     if (length > 0) terminal::write_all(buffer.bytes, length);
     return length;
 }
-
-std::size_t pending() { return buffer.length; }
 
 void discard() { buffer.length = 0; }
 

@@ -49,16 +49,6 @@ constexpr std::array<char, leave_length> leave_sequence = [] {
     return bytes;
 }();
 
-void write_raw(const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
 void wake() {
     const int saved_errno = errno;
     const char byte = 0;
@@ -123,7 +113,7 @@ void take_keyboard() {
 
 void take_terminal() {
     take_keyboard();
-    write_raw(escapes::enter_alternate_screen.data(), escapes::enter_alternate_screen.size());
+    write_all(escapes::enter_alternate_screen.data(), escapes::enter_alternate_screen.size());
     modes.full_screen = 1;
 }
 
@@ -164,7 +154,7 @@ void restore() {
     if (modes.full_screen) {
         modes.full_screen = 0;
         // Starts with ESC, which also ends any sequence a signal cut short.
-        write_raw(leave_sequence.data(), leave_sequence.size());
+        write_all(leave_sequence.data(), leave_sequence.size());
     }
     if (modes.raw) {
         modes.raw = 0;
@@ -177,10 +167,11 @@ void break_off() {
     // On a terminal the line discipline may already have echoed "^C": write over it.
     static constexpr char on_terminal[] = "\r^C\n";
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    write_raw(on_terminal + (terminal ? 0 : 1), sizeof on_terminal - (terminal ? 1 : 2));
+    write_all(on_terminal + (terminal ? 0 : 1), sizeof on_terminal - (terminal ? 1 : 2));
     ::_exit(exit_code_break);
 }
 
+// Only write and poll: signal handlers use it too.
 void write_all(const char* bytes, std::size_t length) {
     while (length > 0) {
         const ssize_t written = ::write(STDOUT_FILENO, bytes, length);

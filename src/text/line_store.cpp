@@ -30,9 +30,9 @@ LineStore store;
     control::report_and_exit(line.view());
 }
 
-const unsigned char* block_of(int n) {
+unsigned char* block_of(int n) {
     const std::uint32_t reference = store.table[n - 1];
-    return static_cast<const unsigned char*>(memory::block_at(reference - 1));
+    return static_cast<unsigned char*>(memory::block_at(reference - 1));
 }
 
 } // namespace
@@ -80,8 +80,8 @@ void release_lines() {
     if (store.table == nullptr) return;
     for (int n = 1; n <= line_slots; ++n) {
         if (store.table[n - 1] == 0) continue;
-        const unsigned char* block = block_of(n);
-        memory::release(const_cast<unsigned char*>(block), block[0] + 1u);
+        unsigned char* block = block_of(n);
+        memory::release(block, block[0] + 1u);
         store.table[n - 1] = 0;
     }
     memory::release(store.table, table_bytes);

@@ -1,5 +1,7 @@
 #include "viewer/frame.h"
 
+#include <cstring>
+
 #include "control/arguments.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -35,7 +37,9 @@ void write_at(std::string_view text, int row, int column, TextAttribute attribut
 
 void fill_at(int count, char byte, int row, int column, TextAttribute attribute) {
     platform::ByteString run;
-    for (int i = 0; i < count && i < static_cast<int>(platform::max_string_length); ++i) platform::append(run, {&byte, 1});
+    constexpr int longest = static_cast<int>(platform::max_string_length);
+    run.length = static_cast<unsigned char>(count < 0 ? 0 : count > longest ? longest : count);
+    std::memset(run.bytes, byte, run.length);
     console::set_attribute(attribute);
     console::move_cursor(column, row);
     console::write_text(run.view());

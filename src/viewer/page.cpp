@@ -6,14 +6,11 @@
 namespace viewer {
 
 platform::ByteString pad_number(int value, int min_width) {
-    char digits[12];
-    int count = 0;
-    unsigned magnitude = value < 0 ? 0u : static_cast<unsigned>(value);
-    do digits[count++] = static_cast<char>('0' + magnitude % 10);
-    while ((magnitude /= 10) != 0);
+    char digits[10];
+    const int count = platform::decimal(value < 0 ? 0 : static_cast<unsigned>(value), digits);
     platform::ByteString result;
     for (int i = count; i < min_width; ++i) platform::append(result, "0");
-    while (count > 0) platform::append(result, {&digits[--count], 1});
+    platform::append(result, {digits, static_cast<std::size_t>(count)});
     return result;
 }
 
