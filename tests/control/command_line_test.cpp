@@ -10,7 +10,7 @@ using testing_support::TempDir;
 
 namespace {
 
-const std::string banner = "BLATTER Version 1.2  Kornblum Tools · Brombeerhang 7 · 38531 Quendelhausen\n";
+using testing_support::banner;
 const std::string usage = banner + "AUFRUF: BLATTER <DATEINAME>\nINFO'S: BLATTER /?\n";
 
 std::string not_found(const std::string& name) { return banner + name + " wurde nicht gefunden\n"; }

@@ -12,30 +12,20 @@
 
 using namespace std::chrono_literals;
 using testing_support::blatter_binary;
+using testing_support::numbered_text;
+using testing_support::open_viewer;
 using testing_support::PtySession;
 using testing_support::run_program;
 using testing_support::TempDir;
 
 namespace {
 
-const std::string banner = "BLATTER Version 1.2  Kornblum Tools · Brombeerhang 7 · 38531 Quendelhausen\n";
+using testing_support::banner;
 const std::string end_screen = "BLATTER ist nun beendet\nBLATTER Info's mit dem Aufruf: BLATTER /?\n";
 constexpr int nobody = 65534;
 
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string numbered(int count) {
-    std::string bytes;
-    for (int i = 1; i <= count; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
-    return bytes;
-}
-
-void open_viewer(PtySession& session, const std::string& path) {
-    session.start({blatter_binary(), path});
-    ASSERT_TRUE(session.wait_for([&] { return session.row_contains(25, "Zl:00001 Sp:001"); }))
-        << session.screen().screen_text();
 }
 
 bool shows(PtySession& session, int row, const std::string& text, std::chrono::milliseconds timeout = 3s) {
@@ -170,7 +160,7 @@ TEST(UnusualFiles, ControlCWhileALargeFileLoads) {
 // The viewer on a text of 100 lines.
 class TerminalAbuse : public ::testing::Test {
 protected:
-    void SetUp() override { open_viewer(session, dir.write("t.txt", numbered(100))); }
+    void SetUp() override { ASSERT_TRUE(open_viewer(session, dir.write("t.txt", numbered_text(100)))); }
     TempDir dir;
     PtySession session;
 };
@@ -223,9 +213,9 @@ TEST_F(TerminalAbuse, RandomBytesAndEndlessSequencesNeitherQuitNorGrow) {
 
 TEST(TerminalClosed, TheRunEndsPromptly) {
     TempDir dir;
-    const std::string path = dir.write("t.txt", numbered(100));
+    const std::string path = dir.write("t.txt", numbered_text(100));
     PtySession hung_up;
-    open_viewer(hung_up, path);
+    ASSERT_TRUE(open_viewer(hung_up, path));
     hung_up.close_terminal();
     EXPECT_EQ(hung_up.wait_exit(2s), 128 + SIGHUP);
 
@@ -240,7 +230,7 @@ TEST(TerminalClosed, TheRunEndsPromptly) {
 TEST(TerminalSuspended, FromOutsideAndContinued) {
     TempDir dir;
     PtySession session;
-    session.start_as_job({blatter_binary(), dir.write("t.txt", numbered(100))});
+    session.start_as_job({blatter_binary(), dir.write("t.txt", numbered_text(100))});
     ASSERT_TRUE(shows(session, 25, "Zl:00001 Sp:001")) << session.screen().screen_text();
     session.send("\x1b[B");
     ASSERT_TRUE(shows(session, 25, "Zl:00002"));

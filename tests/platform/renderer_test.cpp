@@ -115,13 +115,16 @@ TEST(Renderer, ShiftedTextRowsAreScrolledNotRewritten) {
     draw_lines(1);
     Emulator emulator;
     emulator.feed(frame());
+    int previous = 1;
     for (int first : {2, 3, 2, 1, 6, 4}) {
+        const int moved = std::abs(first - previous);
+        previous = first;
         draw_lines(first);
         const std::string bytes = frame();
         emulator.feed(bytes);
         expect_same_screen(emulator);
-        const int moved = first; // rough bound: a few rows' worth, never a whole page
-        EXPECT_LT(bytes.size(), 200u * 3) << "to line " << first << " moved " << moved;
+        // The scroll, one new row of about 40 bytes for each row moved, and the status.
+        EXPECT_LE(bytes.size(), 60u * moved + 40) << "to line " << first << ": " << bytes;
         for (int row = 2; row <= 24; ++row)
             ASSERT_EQ(emulator.cell(70, row).background, 4) << "row " << row << " line " << first;
     }

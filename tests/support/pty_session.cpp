@@ -440,6 +440,22 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
 
 std::string blatter_binary() { return BLATTER_BINARY; }
 
+const std::string banner = "BLATTER Version 1.2  Kornblum Tools · Brombeerhang 7 · 38531 Quendelhausen\n";
+
+bool open_viewer(PtySession& session, const std::string& path, const std::string& directory) {
+    session.start({blatter_binary(), path}, directory);
+    if (!session.wait_for([&] { return session.row_contains(25, "Zl:00001 Sp:001"); })) return false;
+    session.settle();
+    session.take_output();
+    return true;
+}
+
+std::string numbered_text(int count) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
 
 
 namespace {

@@ -129,6 +129,16 @@ private:
     std::string dir_;
 };
 
+// The program's banner line as it reaches a UTF-8 terminal, with its line end.
+extern const std::string banner;
+
+// A text of count lines "Zeile 1" to "Zeile count", with CR LF line ends.
+std::string numbered_text(int count);
+
+// Starts blatter on a file and waits for its first page, then forgets the output so far;
+// false when the page does not come.
+bool open_viewer(PtySession& session, const std::string& path, const std::string& directory = "");
+
 // The built program and the test helpers, as CMake placed them.
 std::string blatter_binary();
 

@@ -12,7 +12,7 @@ using testing_support::TempDir;
 
 namespace {
 
-const std::string banner = "BLATTER Version 1.2  Kornblum Tools · Brombeerhang 7 · 38531 Quendelhausen\n";
+using testing_support::banner;
 
 } // namespace
 

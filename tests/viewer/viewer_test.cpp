@@ -6,6 +6,8 @@
 #include "pty_session.h"
 
 using testing_support::blatter_binary;
+using testing_support::numbered_text;
+using testing_support::open_viewer;
 using testing_support::PtySession;
 using testing_support::TempDir;
 
@@ -13,24 +15,10 @@ namespace {
 
 constexpr int blue = 4, cyan = 6, black = 0, yellow = 11, light_cyan = 14;
 
-std::string numbered(int count) {
-    std::string bytes;
-    for (int i = 1; i <= count; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
-    return bytes;
-}
-
 std::string status(int top_line, int first_column = 1) {
     char text[32];
     std::snprintf(text, sizeof text, "Zl:%05d Sp:%03d", top_line, first_column);
     return text;
-}
-
-// Starts the viewer on a file and waits for its first page.
-void open_viewer(PtySession& session, const std::string& path, const std::string& directory = "") {
-    session.start({blatter_binary(), path}, directory);
-    ASSERT_TRUE(session.wait_for([&] { return session.row_contains(25, status(1)); })) << session.screen().screen_text();
-    session.settle();
-    session.take_output();
 }
 
 bool shows_status(PtySession& session, const std::string& expected) {
@@ -55,7 +43,7 @@ TEST(Viewer, TheFrame) {
     TempDir dir;
     dir.write("a.txt", "Hallo\r\n");
     PtySession session;
-    open_viewer(session, "a.txt", dir.dir());
+    ASSERT_TRUE(open_viewer(session, "a.txt", dir.dir())) << session.screen().screen_text();
     // Row 1: label, the full path centred, FREEWARE; black on cyan.
     const std::string path = dir.path("a.txt");
     ASSERT_EQ(path.size(), 30u);
@@ -92,7 +80,7 @@ TEST(Viewer, ALongPathIsShortenedToItsTail) {
     const std::string name = "ein-recht-langer-dateiname.txt";
     dir.write(name, "x\r\n");
     PtySession session;
-    open_viewer(session, name, dir.dir());
+    ASSERT_TRUE(open_viewer(session, name, dir.dir())) << session.screen().screen_text();
     const std::string full = dir.path(name);
     const std::string shown = "/..." + full.substr(full.size() - 25);
     EXPECT_EQ(row_from(session, 1, 29, 29), shown);
@@ -107,7 +95,7 @@ TEST(Viewer, ThePage) {
     for (int i = 1; i <= 255; ++i) wide += static_cast<char>('0' + i % 10);
     const std::string text = "a\tb\r\n" + wide + "\r\nkurz\r\n\x84\x94\x81\xE1\r\nzwei\nteile\r\nende\r\n";
     PtySession session;
-    open_viewer(session, dir.write("t.txt", text));
+    ASSERT_TRUE(open_viewer(session, dir.write("t.txt", text))) << session.screen().screen_text();
     EXPECT_EQ(row_from(session, 2, 1, 4), "a○b ");
     EXPECT_EQ(row_from(session, 3, 1, 80), wide.substr(0, 79) + " ");
     EXPECT_EQ(row_from(session, 5, 1, 5), "äöüß ");
@@ -128,8 +116,8 @@ TEST(Viewer, ThePage) {
 TEST(Viewer, AByteTenOnTheLastRowSpillsIntoTheKeyBar) {
     TempDir dir;
     PtySession session;
-    std::string text = numbered(22) + "zwei\nteile\r\n";
-    open_viewer(session, dir.write("t.txt", text));
+    std::string text = numbered_text(22) + "zwei\nteile\r\n";
+    ASSERT_TRUE(open_viewer(session, dir.write("t.txt", text))) << session.screen().screen_text();
     EXPECT_EQ(row_from(session, 24, 1, 5), "zwei ");
     EXPECT_EQ(row_from(session, 25, 1, 10), " ESCteile→");
     EXPECT_EQ(session.cell(5, 25).background, blue);
@@ -165,7 +153,7 @@ TEST(Viewer, Navigation) {
     for (const auto& c : cases) {
         TempDir dir;
         PtySession session;
-        open_viewer(session, dir.write("t.txt", numbered(c.lines)));
+        ASSERT_TRUE(open_viewer(session, dir.write("t.txt", numbered_text(c.lines)))) << session.screen().screen_text();
         for (const std::string& key : c.keys) session.send(key);
         EXPECT_TRUE(shows_status(session, status(c.top_line, c.first_column)))
             << c.name << "\n" << session.screen().screen_text();
@@ -190,7 +178,7 @@ TEST(Viewer, EveryEncodingOfTheKeys) {
     };
     TempDir dir;
     PtySession session;
-    open_viewer(session, dir.write("t.txt", numbered(100)));
+    ASSERT_TRUE(open_viewer(session, dir.write("t.txt", numbered_text(100)))) << session.screen().screen_text();
     for (const auto& step : steps) {
         session.send(step.bytes);
         EXPECT_TRUE(shows_status(session, status(step.top_line, step.first_column))) << step.bytes + 1;
@@ -200,7 +188,7 @@ TEST(Viewer, EveryEncodingOfTheKeys) {
 TEST(Viewer, AKeyThatChangesNothingWritesNothing) {
     TempDir dir;
     PtySession session;
-    open_viewer(session, dir.write("t.txt", numbered(100)));
+    ASSERT_TRUE(open_viewer(session, dir.write("t.txt", numbered_text(100)))) << session.screen().screen_text();
     for (const char* key : {"\x1b[A", "x", "\x1b[C", "\x1b[1;5C", "\x1bOP", "\x1b[2~", " ", "\x1b[<0;5;5M"}) {
         session.send(key);
         session.settle(std::chrono::milliseconds(250));
@@ -211,7 +199,7 @@ TEST(Viewer, AKeyThatChangesNothingWritesNothing) {
 TEST(Viewer, EscapeEndsWithTheEndScreen) {
     TempDir dir;
     PtySession session;
-    open_viewer(session, dir.write("t.txt", numbered(100)));
+    ASSERT_TRUE(open_viewer(session, dir.write("t.txt", numbered_text(100)))) << session.screen().screen_text();
     session.send("\x1b[B\x1b");
     EXPECT_EQ(session.wait_exit(), 0);
     EXPECT_EQ(row_from(session, 1, 1, 24), "BLATTER ist nun beendet ");
