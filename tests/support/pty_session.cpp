@@ -440,8 +440,6 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
 
 std::string blatter_binary() { return BLATTER_BINARY; }
 
-const std::string banner = "BLATTER Version 1.2  Kornblum Tools · Brombeerhang 7 · 38531 Quendelhausen\n";
-
 bool open_viewer(PtySession& session, const std::string& path, const std::string& directory) {
     session.start({blatter_binary(), path}, directory);
     if (!session.wait_for([&] { return session.row_contains(25, "Zl:00001 Sp:001"); })) return false;

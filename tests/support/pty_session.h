@@ -129,8 +129,9 @@ private:
     std::string dir_;
 };
 
-// The program's banner line as it reaches a UTF-8 terminal, with its line end.
-extern const std::string banner;
+// The program's banner line as it reaches a UTF-8 terminal, with its line end. Inline, so
+// that it is initialised before any test file's own constants built from it.
+inline const std::string banner = "BLATTER Version 1.2  Kornblum Tools · Brombeerhang 7 · 38531 Quendelhausen\n";
 
 // A text of count lines "Zeile 1" to "Zeile count", with CR LF line ends.
 std::string numbered_text(int count);
