@@ -3,17 +3,18 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/keys.h"
+#include "platform/key_decoder.h"
 
+namespace key_decoder = platform::key_decoder;
 namespace keys = platform::keys;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    keys::reset();
+    key_decoder::reset();
     std::size_t escapes_in = 0, escapes_out = 0, i = 0;
-    keys::Key key{};
+    key_decoder::Key key{};
     auto take_all = [&](bool timed_out) {
         int taken = 0;
-        while (keys::take(key, timed_out)) {
+        while (key_decoder::take(key, timed_out)) {
             if (!key.extended && key.code == 0x1B) ++escapes_out;
             if (++taken > 1000) std::abort(); // a take that never ends
         }
@@ -24,19 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t chunk = control & 0x3F;
         if (chunk > size - i) chunk = size - i;
         while (chunk > 0) {
-            const std::size_t n = chunk < keys::room() ? chunk : keys::room();
+            const std::size_t n = chunk < key_decoder::room() ? chunk : key_decoder::room();
             if (n == 0) std::abort(); // the queue must always make room by decoding
             for (std::size_t k = 0; k < n; ++k) escapes_in += data[i + k] == 0x1B;
-            keys::push(reinterpret_cast<const char*>(data + i), n);
+            key_decoder::push(reinterpret_cast<const char*>(data + i), n);
             i += n;
             chunk -= n;
             take_all(false);
         }
         if (control & 0x40) take_all(true);
-        if (keys::room() > keys::queue_capacity) std::abort();
+        if (key_decoder::room() > key_decoder::queue_capacity) std::abort();
     }
     for (int wait = 0; wait < 3; ++wait) take_all(true);
-    if (!keys::empty()) std::abort();        // every byte consumed
+    if (!key_decoder::empty()) std::abort();        // every byte consumed
     if (escapes_out > escapes_in) std::abort(); // no ESC made out of a sequence
     return 0;
 }

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char name[64];
     std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
     platform::memory::reset();
-    text::open_text({platform::make_string("text"), name});
+    text::open_text(name);
     text::load_lines();
     text::close_text();
     const std::vector<std::string> expected = model(data, size);

@@ -4,6 +4,7 @@
 #include "control/texts.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace control {
 namespace {

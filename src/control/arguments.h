@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/process.h"
+#include "platform/files.h"
 
 namespace control {
 

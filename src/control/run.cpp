@@ -4,16 +4,44 @@
 #include "control/report.h"
 #include "control/texts.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "text/line_store.h"
 #include "viewer/browse.h"
 
 namespace control {
+namespace {
+
+[[noreturn]] void report_with_name(std::string_view message) {
+    platform::ByteString line = platform::make_string(message);
+    platform::append(line, file_name().shown.view());
+    report_and_exit(line.view());
+}
+
+// The load's failures, each with its report; what was closed is the loader's part.
+void report_if_failed(text::Outcome outcome) {
+    switch (outcome) {
+    case text::Outcome::loaded: return;
+    case text::Outcome::open_failed: report_with_name(texts::open_failed);
+    case text::Outcome::read_failed: report_with_name(texts::read_failed);
+    case text::Outcome::out_of_memory: report_and_exit(texts::out_of_memory);
+    }
+}
+
+// The title bar's path: the full path of the name as given, in its CP437 form, whole,
+// so that a long one can still be shortened to its tail.
+std::string title_path() {
+    return platform::cp437::whole_from_utf8(platform::files::full_path(file_name().native));
+}
+
+} // namespace
 
 void view_file() {
-    text::open_text(file_name());
-    text::load_lines();
+    report_if_failed(text::open_text(file_name().native));
+    report_if_failed(text::load_lines());
     text::close_text();
-    viewer::browse();
+    viewer::browse(title_path());
     text::release_lines();
     show_end_screen();
 }

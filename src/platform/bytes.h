@@ -7,8 +7,6 @@ namespace platform {
 
 constexpr std::size_t max_string_length = 255;
 
-using TextAttribute = unsigned char;
-
 struct ByteString {
     unsigned char length = 0;
     char bytes[max_string_length]; // only the first length bytes are meaningful

@@ -27,6 +27,8 @@ struct Screen {
     unsigned char cursor_end = default_cursor_end;
     bool direct = false;
     int bells = 0;
+    int first_scrolling = 0;
+    int last_scrolling = 0;
 };
 
 Screen screen;
@@ -146,6 +148,15 @@ void leave_direct_mode() {
 }
 
 bool direct_mode() { return screen.direct; }
+
+void set_scrolling_rows(int first, int last) {
+    const bool valid = first >= 1 && first <= last && last <= screen_rows;
+    screen.first_scrolling = valid ? first : 0;
+    screen.last_scrolling = valid ? last : 0;
+}
+
+int first_scrolling_row() { return screen.first_scrolling; }
+int last_scrolling_row() { return screen.last_scrolling; }
 
 Cell cell(int column, int row) { return screen.cells[row - 1][column - 1]; }
 int cursor_column() { return screen.column; }

@@ -9,6 +9,13 @@
 
 #include "platform/bytes.h"
 
+namespace platform {
+
+// A cell's colours in the PC text-mode layout: bits 0-3 foreground, 4-6 background, 7 blink.
+using TextAttribute = unsigned char;
+
+} // namespace platform
+
 namespace platform::console {
 
 constexpr int screen_columns = 80;
@@ -41,6 +48,13 @@ void enter_direct_mode();
 // Hands the terminal back and continues on the normal console.
 void leave_direct_mode();
 bool direct_mode();
+
+// The rows that move together when the program scrolls (its text rows): the renderer
+// may shift them with the terminal's own scrolling. Rows below them stay at the
+// bottom of a terminal too short for the screen. 0, 0: none.
+void set_scrolling_rows(int first, int last);
+int first_scrolling_row();
+int last_scrolling_row();
 
 // What the screen holds, for the renderer and for tests.
 Cell cell(int column, int row);

@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <string>
 
 namespace platform::cp437 {
 namespace {
@@ -95,15 +96,27 @@ std::string_view glyph(unsigned char byte) {
     return {g.bytes, g.length};
 }
 
-ByteString from_utf8(std::string_view text) {
-    ByteString result;
+std::size_t from_utf8(std::string_view text, char* out, std::size_t capacity) {
+    std::size_t count = 0;
     std::size_t i = 0;
-    while (i < text.size() && result.length < max_string_length) {
+    while (i < text.size() && count < capacity) {
         char32_t c = 0;
         const std::size_t length = decode(text, i, c);
-        result.bytes[result.length++] = length == 0 ? '?' : byte_for(c);
+        out[count++] = length == 0 ? '?' : byte_for(c);
         i += length == 0 ? 1 : length;
     }
+    return count;
+}
+
+ByteString from_utf8(std::string_view text) {
+    ByteString result;
+    result.length = static_cast<unsigned char>(from_utf8(text, result.bytes, max_string_length));
+    return result;
+}
+
+std::string whole_from_utf8(std::string_view text) {
+    std::string result(text.size(), '\0');
+    result.resize(from_utf8(text, result.data(), result.size()));
     return result;
 }
 

@@ -1,5 +1,7 @@
 // Code page 437: the glyph each byte shows as, and the way back from UTF-8.
 #pragma once
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/bytes.h"
@@ -12,5 +14,9 @@ std::string_view glyph(unsigned char byte);
 // The CP437 form of UTF-8 text: each character that has a CP437 code becomes that
 // byte, any other character or invalid byte becomes "?"; cut at 255 bytes.
 ByteString from_utf8(std::string_view text);
+// The same without the cut: for a path, whose tail matters most.
+std::string whole_from_utf8(std::string_view text);
+// The same into out; returns the bytes written, at most capacity.
+std::size_t from_utf8(std::string_view text, char* out, std::size_t capacity);
 
 } // namespace platform::cp437

@@ -5,6 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bytes.h"
+
+namespace platform {
+
+// A file name from the command line: its CP437 form for the screen and the
+// reports, and the user's own bytes for the file system.
+struct FileName {
+    ByteString shown;
+    const char* native = "";
+};
+
+} // namespace platform
+
 namespace platform::files {
 
 constexpr unsigned char attribute_volume_label = 0x08;

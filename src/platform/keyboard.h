@@ -1,6 +1,8 @@
 // The PC keyboard on the terminal's input.
 #pragma once
 
+#include "platform/key_codes.h"
+
 namespace platform::keyboard {
 
 // Waits for a key and returns its character; for a key without one returns 0, and

@@ -1,7 +1,6 @@
 #include "platform/memory.h"
 
-#include <cstdint>
-#include <sys/mman.h>
+#include "platform/pages.h"
 
 namespace platform::memory {
 namespace {
@@ -23,18 +22,13 @@ std::size_t rounded(std::size_t size) {
 }
 
 constexpr std::size_t populate_step = 64 * 1024;
-constexpr std::uintptr_t page_size = 4096;
-constexpr int madvise_populate_write = 23; // MADV_POPULATE_WRITE, Linux 5.14; older kernels refuse it harmlessly
 
-// Asks the kernel for the arena's pages a stretch at a time: one call instead of a
-// page fault for every 4 KiB the text fills.
+// Asks for the arena's pages a stretch at a time, ahead of the text that fills them.
 void populate_up_to(std::size_t end) {
     if (end <= heap.populated) return;
-    const std::size_t from = heap.populated;
     std::size_t to = (end + populate_step - 1) / populate_step * populate_step;
     if (to > heap_size) to = heap_size;
-    const auto page = reinterpret_cast<std::uintptr_t>(arena + from) & ~(page_size - 1);
-    ::madvise(reinterpret_cast<void*>(page), reinterpret_cast<std::uintptr_t>(arena + to) - page, madvise_populate_write);
+    pages::prepare_for_writing(arena + heap.populated, to - heap.populated);
     heap.populated = to;
 }
 

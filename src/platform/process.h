@@ -5,7 +5,7 @@
 
 namespace platform::process {
 
-// Takes the command line; installs the signal handling; the console starts blank.
+// Takes the command line and installs the signal handling; the console starts blank.
 void start(int count, char** words);
 
 // The number of arguments after the program's name.
@@ -17,18 +17,8 @@ ByteString argument(int n);
 // Argument n exactly as the user gave it: the name every file-system call uses.
 const char* native_argument(int n);
 
-// Writes what is still buffered, hands the terminal back and ends the process.
+// Hands the terminal back and ends the process. Normal-console text still buffered is
+// written; a frame not yet shown is dropped.
 [[noreturn]] void exit(int code);
 
 } // namespace platform::process
-
-namespace platform {
-
-// A file name from the command line: its CP437 form for the screen and the
-// reports, and the user's own bytes for the file system.
-struct FileName {
-    ByteString shown;
-    const char* native = "";
-};
-
-} // namespace platform

@@ -1,5 +1,6 @@
-// The terminal itself: its modes, its size, signals, and the raw reads and
-// writes. One procedure, restore(), hands the terminal back as it was found.
+// The terminal or console the program runs in: its modes, its size, signals, and
+// the stream of bytes the normal console writes. restore() hands it back as it
+// was found; the normal end, every report, Ctrl+C and every signal handled reach it.
 #pragma once
 #include <cstddef>
 
@@ -10,39 +11,24 @@ struct Size {
     int rows;
 };
 
-// Installs the signal handling every run needs; call once at start.
-void start();
+// Installs the handling of Ctrl+C and of the signals that end the program; call once at start.
+void install_signal_handlers();
 
-// Raw mode (when standard input is a terminal) and the alternate screen.
+// Raw keyboard input and the full screen (the terminal's alternate screen).
 void enter_full_screen();
 
-// Hands the terminal back: normal screen, cursor, colours, scroll region, tty modes.
-// Idempotent and async-signal-safe; every way out of the program reaches it.
+// Hands the terminal back: normal screen, cursor, colours, scroll region, modes.
+// Idempotent and async-signal-safe.
 void restore();
 
 // Ends the run as Ctrl+Break does: restores the terminal, writes "^C" and a line end,
 // exit code 255. Async-signal-safe.
 [[noreturn]] void break_off();
 
-// Writes all bytes to standard output; gives up quietly when the terminal is gone.
+// Writes all bytes to the screen's output; gives up quietly when it is gone.
 void write_all(const char* bytes, std::size_t length);
-
-// True when output is passed to the screen untouched (raw mode on the output's own tty),
-// so that LF moves the cursor down without returning it to column 1.
-bool line_feed_keeps_column();
 
 // The terminal's size; 80x25 when it cannot be told.
 Size size();
-
-enum class Wait { input, timeout, resized, resumed };
-
-// Waits up to timeout_ms (negative: for ever) for keyboard input or a terminal event.
-Wait wait_for_input(int timeout_ms);
-
-// True when keyboard input can be read without waiting.
-bool input_pending();
-
-// Reads available keyboard bytes; 0 when the input has ended or failed.
-std::size_t read_input(char* buffer, std::size_t capacity);
 
 } // namespace platform::terminal

@@ -45,7 +45,7 @@ const char* first_line_end(const char* from, const char* end) {
 
 } // namespace
 
-void start() { buffer = Buffer{}; }
+void forget_buffer() { buffer = Buffer{}; }
 
 bool at_end_of_text() {
     if (!fill()) return !buffer.failed;

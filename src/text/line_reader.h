@@ -14,7 +14,7 @@ constexpr char line_feed = 0x0A;
 constexpr char end_of_text = 0x1A; // Ctrl+Z
 
 // Forgets any buffered bytes; call after the file is opened.
-void start();
+void forget_buffer();
 
 // True when the next byte is Ctrl+Z or no byte is left. After a failed read it is
 // false, so that the next line read reports the failure through the file status.

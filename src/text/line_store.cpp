@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "control/report.h"
-#include "control/texts.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "text/line_reader.h"
@@ -19,16 +17,9 @@ namespace memory = platform::memory;
 struct LineStore {
     std::uint32_t* table = nullptr;
     int next_line = 1;
-    platform::FileName name;
 };
 
 LineStore store;
-
-[[noreturn]] void report_with_name(std::string_view message) {
-    platform::ByteString line = platform::make_string(message);
-    platform::append(line, store.name.shown.view());
-    control::report_and_exit(line.view());
-}
 
 unsigned char* block_of(int n) {
     const std::uint32_t reference = store.table[n - 1];
@@ -37,15 +28,15 @@ unsigned char* block_of(int n) {
 
 } // namespace
 
-void open_text(const platform::FileName& name) {
-    store.name = name;
-    files::open_for_reading(name.native, files::access_read_only);
-    if (files::status() != 0) report_with_name(control::texts::open_failed);
-    reader::start();
+Outcome open_text(const char* name) {
+    files::open_for_reading(name, files::access_read_only);
+    if (files::status() != 0) return Outcome::open_failed;
+    reader::forget_buffer();
+    return Outcome::loaded;
 }
 
-void load_lines() {
-    if (memory::largest_free_block() <= table_threshold) control::report_and_exit(control::texts::out_of_memory);
+Outcome load_lines() {
+    if (memory::largest_free_block() <= table_threshold) return Outcome::out_of_memory;
     store.table = static_cast<std::uint32_t*>(memory::allocate(table_bytes));
     std::memset(store.table, 0, table_bytes);
     int n = 1;
@@ -53,22 +44,24 @@ void load_lines() {
     while (!reader::at_end_of_text() && n < line_slots) {
         reader::read_line(line);
         reader::skip_to_next_line();
-        if (files::status() != 0) report_with_name(control::texts::read_failed);
-        store_line(n, line.view());
+        if (files::status() != 0) return Outcome::read_failed;
+        if (const Outcome stored = store_line(n, line.view()); stored != Outcome::loaded) return stored;
         ++n;
     }
     store.next_line = n;
+    return Outcome::loaded;
 }
 
-void store_line(int n, std::string_view line) {
+Outcome store_line(int n, std::string_view line) {
     if (memory::largest_free_block() < line_threshold) {
         close_text();
-        control::report_and_exit(control::texts::out_of_memory);
+        return Outcome::out_of_memory;
     }
     auto* block = static_cast<unsigned char*>(memory::allocate(line.size() + 1));
     block[0] = static_cast<unsigned char>(line.size());
     std::memcpy(block + 1, line.data(), line.size());
     store.table[n - 1] = static_cast<std::uint32_t>(memory::offset_of(block) + 1);
+    return Outcome::loaded;
 }
 
 void close_text() {

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/process.h"
-
 namespace text {
 
 constexpr int line_slots = 15000;
@@ -15,12 +13,20 @@ constexpr std::size_t table_bytes = line_slots * slot_bytes;
 constexpr std::size_t table_threshold = 60000; // free memory must exceed this for the table
 constexpr std::size_t line_threshold = 2000;   // free memory kept back while lines are stored
 
-// Opens the named file read-only, or reports and ends the program.
-void open_text(const platform::FileName& name);
-// Fills the store from the open file, or reports and ends the program.
-void load_lines();
-// Stores one line in slot n, or closes the file, reports and ends the program.
-void store_line(int n, std::string_view line);
+// How opening or loading went; the caller reports a failure.
+enum class Outcome {
+    loaded,
+    open_failed,   // the file is not open
+    read_failed,   // the file is left open
+    out_of_memory, // before the table: left open; before a line: closed first
+};
+
+// Opens the named file (the user's own bytes) read-only.
+Outcome open_text(const char* name);
+// Fills the store from the open file; stops at the first failure.
+Outcome load_lines();
+// Stores one line in slot n; when memory runs short it closes the file and stores nothing.
+Outcome store_line(int n, std::string_view line);
 // Closes the file; any status is read and dropped.
 void close_text();
 // Gives every block back to the heap.

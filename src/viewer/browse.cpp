@@ -1,7 +1,6 @@
 #include "viewer/browse.h"
 
 #include "platform/keyboard.h"
-#include "platform/keys.h"
 #include "text/line_store.h"
 #include "viewer/frame.h"
 #include "viewer/page.h"
@@ -10,8 +9,6 @@ namespace viewer {
 namespace {
 
 namespace keys = platform::keys;
-
-constexpr unsigned char key_escape = 27;
 
 } // namespace
 
@@ -38,14 +35,14 @@ void apply_key(ViewPosition& p, unsigned char code, int next_line, int page_rows
         break;
     // Left moves the text left: the first shown column grows.
     case keys::code_left:
-        if (p.first_column < widest_first_column) ++p.first_column;
+        if (p.first_column < last_first_column) ++p.first_column;
         break;
     case keys::code_right:
         if (p.first_column > 1) --p.first_column;
         break;
     case keys::code_control_left:
-        p.first_column = p.first_column + wide_step < widest_first_column ? p.first_column + wide_step
-                                                                          : widest_first_column;
+        p.first_column = p.first_column + wide_step < last_first_column ? p.first_column + wide_step
+                                                                          : last_first_column;
         break;
     case keys::code_control_right:
         p.first_column = p.first_column - wide_step > 1 ? p.first_column - wide_step : 1;
@@ -55,8 +52,8 @@ void apply_key(ViewPosition& p, unsigned char code, int next_line, int page_rows
     }
 }
 
-void browse() {
-    draw_frame();
+void browse(std::string_view full_path) {
+    draw_frame(full_path);
     ViewPosition position;
     for (;;) {
         if (position.top_line != position.shown_top_line || position.first_column != position.shown_first_column)
@@ -64,11 +61,11 @@ void browse() {
         position.shown_top_line = position.top_line;
         position.shown_first_column = position.first_column;
         unsigned char key = platform::keyboard::read_key();
-        if (key == 0) {
+        if (key == keys::extended_prefix) {
             key = platform::keyboard::read_key();
             apply_key(position, key, text::next_line(), page_rows());
         }
-        if (key == key_escape) return;
+        if (key == keys::escape) return;
     }
 }
 

@@ -1,9 +1,10 @@
 // The key loop: moves through the text until ESC.
 #pragma once
+#include <string_view>
 
 namespace viewer {
 
-constexpr int widest_first_column = 160;
+constexpr int last_first_column = 160;
 constexpr int wide_step = 10;
 
 // The view position; the shown fields hold what was last drawn.
@@ -17,7 +18,8 @@ struct ViewPosition {
 // Applies an extended key code to the position; next_line is the store's.
 void apply_key(ViewPosition& position, unsigned char code, int next_line, int page_rows);
 
-// Draws the frame and the pages until the user presses ESC.
-void browse();
+// Draws the frame, with the file's full path (CP437) in the title, and the pages
+// until the user presses ESC.
+void browse(std::string_view full_path);
 
 } // namespace viewer

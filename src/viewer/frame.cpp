@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#include "control/arguments.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/files.h"
 
 namespace viewer {
 namespace {
@@ -62,19 +59,19 @@ platform::ByteString shorten_path(std::string_view path, int max_length) {
     return result;
 }
 
-void draw_frame() {
+void draw_frame(std::string_view full_path) {
     layout.screen_rows = console::screen_rows;
     console::enter_direct_mode();
+    console::set_scrolling_rows(first_text_row, layout.screen_rows - 1);
     console::set_attribute(attribute_screen);
     layout.page_rows = layout.screen_rows - 3;
     console::clear_screen();
-    fill_at(bar_width, ' ', 1, 1, attribute_bars);
+    fill_at(row_fill_width, ' ', 1, 1, attribute_bars);
     write_at(maker_label, 1, 1, attribute_bars);
-    const std::string path = platform::files::full_path(control::file_name().native);
-    const platform::ByteString title = shorten_path(platform::cp437::from_utf8(path).view(), title_limit);
+    const platform::ByteString title = shorten_path(full_path, title_limit);
     write_centred(title_left, title_right, 1, title.view(), attribute_bars);
     write_at(freeware, 1, freeware_column, attribute_bars);
-    fill_at(bar_width, ' ', layout.screen_rows, 1, attribute_bars);
+    fill_at(row_fill_width, ' ', layout.screen_rows, 1, attribute_bars);
     write_at(key_help, layout.screen_rows, 1, attribute_bars);
     console::hide_cursor();
 }

@@ -1,10 +1,10 @@
 // The viewer's screen: title bar, 23 text rows, key bar; and the drawing helpers
 // all of the viewer's output goes through.
 #pragma once
-#include <string>
 #include <string_view>
 
 #include "platform/bytes.h"
+#include "platform/console.h"
 
 namespace viewer {
 
@@ -14,11 +14,13 @@ constexpr TextAttribute attribute_screen = 0x1F; // white on blue
 constexpr TextAttribute attribute_bars = 0x30;   // black on cyan
 constexpr TextAttribute attribute_text = 0x1B;   // light cyan on blue
 constexpr TextAttribute attribute_status = 0x3E; // yellow on cyan
+constexpr int first_text_row = 2;
 constexpr int title_limit = 30;
 constexpr int title_left = 9;
 constexpr int title_right = 80;
 constexpr int freeware_column = 72;
-constexpr int bar_width = 79;
+// Bars and text rows are filled this wide, so that no write reaches the last cell.
+constexpr int row_fill_width = 79;
 
 // Blanks the row from column on in the attribute, then writes the text there.
 void write_at(std::string_view text, int row, int column, TextAttribute attribute);
@@ -30,8 +32,9 @@ void write_centred(int left, int right, int row, std::string_view text, TextAttr
 // max_length - 1 bytes in all.
 platform::ByteString shorten_path(std::string_view path, int max_length);
 
-// Starts the full screen and draws everything but the text rows and the status field.
-void draw_frame();
+// Starts the full screen and draws everything but the text rows and the status field,
+// with full_path (CP437) shortened in the title.
+void draw_frame(std::string_view full_path);
 
 // The last screen row (25) and the text rows of a page less one (22).
 int screen_rows();

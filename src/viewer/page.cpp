@@ -15,13 +15,13 @@ platform::ByteString pad_number(int value, int min_width) {
 }
 
 void draw_page(int top_line, int first_column) {
-    int row = 2;
+    int row = first_text_row;
     for (int i = top_line; i <= top_line + page_rows(); ++i) {
-        fill_at(bar_width, ' ', row, 1, attribute_text);
+        fill_at(row_fill_width, ' ', row, 1, attribute_text);
         if (text::has_line(i)) {
             const std::string_view line = text::line(i);
             const std::size_t start = static_cast<std::size_t>(first_column - 1);
-            const std::string_view slice = start < line.size() ? line.substr(start, last_shown_column) : "";
+            const std::string_view slice = start < line.size() ? line.substr(start, shown_columns) : "";
             write_at(slice, row, 1, attribute_text);
         }
         ++row;

@@ -7,7 +7,8 @@
 namespace viewer {
 
 constexpr int status_column = 65;
-constexpr int last_shown_column = 79;
+// How many bytes of a line a row shows.
+constexpr int shown_columns = 79;
 
 // Draws lines top_line to top_line + page_rows() from first_column on, then the status.
 void draw_page(int top_line, int first_column);

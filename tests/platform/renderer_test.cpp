@@ -26,6 +26,7 @@ std::string frame() {
 
 void start_screen() {
     console::reset(true);
+    console::set_scrolling_rows(2, 24);
     renderer::invalidate();
 }
 

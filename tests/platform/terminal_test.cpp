@@ -16,7 +16,7 @@ bool same_modes(const termios& a, const termios& b) {
 
 // Starts the demo and waits for its first frame.
 void start_demo(PtySession& session, const std::string& argument = "") {
-    std::vector<std::string> argv{CONSOLE_DEMO};
+    std::vector<std::string> argv{CONSOLE_FIXTURE};
     if (!argument.empty()) argv.push_back(argument);
     session.start(argv);
     ASSERT_TRUE(session.wait_for([&] { return session.row_contains(3, "ÄÖÜß"); })) << session.screen().screen_text();

@@ -140,7 +140,7 @@ std::string numbered_text(int count);
 // false when the page does not come.
 bool open_viewer(PtySession& session, const std::string& path, const std::string& directory = "");
 
-// The built program and the test helpers, as CMake placed them.
+// The built program, as CMake placed it.
 std::string blatter_binary();
 
 struct RunResult {

@@ -7,30 +7,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/memory.h"
-#include "platform/process.h"
 #include "pty_session.h"
 #include "text/line_store.h"
 
 namespace {
 
 using testing_support::TempDir;
-
-// Runs the body in a child process whose console is the normal one, writing to the capture.
-testing_support::RunResult run_in_child(const std::function<void()>& body) {
-    return testing_support::run_in_child([&] {
-        platform::console::reset();
-        body();
-    });
-}
-
-platform::FileName name_of(const std::string& path) {
-    static std::string kept;
-    kept = path;
-    return {platform::cp437::from_utf8(path), kept.c_str()};
-}
+using text::Outcome;
 
 struct Loaded {
     std::vector<std::string> lines;
@@ -40,8 +24,8 @@ struct Loaded {
 Loaded load(const std::string& bytes) {
     TempDir dir;
     platform::memory::reset();
-    text::open_text(name_of(dir.write("t.txt", bytes)));
-    text::load_lines();
+    EXPECT_EQ(text::open_text(dir.write("t.txt", bytes).c_str()), Outcome::loaded);
+    EXPECT_EQ(text::load_lines(), Outcome::loaded);
     text::close_text();
     Loaded result{{}, text::next_line()};
     for (int n = 1; n < result.next_line; ++n) result.lines.emplace_back(text::line(n));
@@ -113,7 +97,7 @@ TEST(LineStore, AtMost14999Lines) {
 TEST(LineStore, SlotsOutsideTheTextAreEmpty) {
     TempDir dir;
     platform::memory::reset();
-    text::open_text(name_of(dir.write("t.txt", "a\r\nb\r\n")));
+    text::open_text(dir.write("t.txt", "a\r\nb\r\n").c_str());
     text::load_lines();
     text::close_text();
     for (int n : {-1, 0, 3, 14999, 15000, 15001, 100000}) {
@@ -122,50 +106,6 @@ TEST(LineStore, SlotsOutsideTheTextAreEmpty) {
     }
     EXPECT_EQ(text::line(2), "b");
     text::release_lines();
-}
-
-TEST(LineStore, HeapBoundary) {
-    const std::string line(255, 'x');
-    std::string fits, one_more;
-    for (int i = 0; i < 2297; ++i) fits += line + "\r\n";
-    one_more = fits + line + "\r\n";
-    EXPECT_EQ(load(fits).next_line, 2298);
-
-    TempDir dir;
-    const std::string path = dir.write("big.txt", one_more);
-    const auto result = run_in_child([&] {
-        platform::memory::reset();
-        text::open_text(name_of(path));
-        text::load_lines();
-    });
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.output.find("\nZu wenig Speicher !\n"), std::string::npos) << result.output;
-}
-
-TEST(LineStore, NoRoomForTheTable) {
-    TempDir dir;
-    const std::string path = dir.write("t.txt", "a\r\n");
-    for (std::size_t capacity : {std::size_t{60000}, std::size_t{1000}}) {
-        const auto result = run_in_child([&] {
-            platform::memory::reset(capacity);
-            text::open_text(name_of(path));
-            text::load_lines();
-        });
-        EXPECT_EQ(result.exit_code, 1);
-        EXPECT_NE(result.output.find("\nZu wenig Speicher !\n"), std::string::npos) << result.output;
-    }
-    // A line needs 2000 bytes free after the table, exactly 2000 being enough.
-    for (auto [heap, exit_code] : {std::pair{std::size_t{60000 + 2000}, 2}, {std::size_t{60000 + 1999}, 1}}) {
-        const std::size_t capacity = heap;
-        EXPECT_EQ(run_in_child([&] {
-                      platform::memory::reset(capacity);
-                      text::open_text(name_of(path));
-                      text::load_lines();
-                      std::exit(text::next_line());
-                  }).exit_code,
-                  exit_code)
-            << capacity;
-    }
 }
 
 namespace {
@@ -177,30 +117,65 @@ int open_descriptors() {
     return count;
 }
 
-int descriptors_at_start;
+struct Refusal {
+    Outcome outcome;
+    bool file_left_open;
+};
 
-// Runs at exit, after the report: says whether the text file is still open.
-void say_whether_open() {
-    const char* word = open_descriptors() > descriptors_at_start ? "[open]" : "[closed]";
-    [[maybe_unused]] auto written = write(1, word, std::strlen(word));
+// Loads the file with a heap of the given capacity; says how it ended and whether the file is open.
+Refusal load_with_heap(const std::string& path, std::size_t capacity) {
+    platform::memory::reset(capacity);
+    const int before = open_descriptors();
+    EXPECT_EQ(text::open_text(path.c_str()), Outcome::loaded);
+    const Refusal refusal{text::load_lines(), open_descriptors() > before};
+    text::close_text();
+    text::release_lines();
+    return refusal;
 }
 
 } // namespace
 
-TEST(LineStore, TheFileIsClosedBeforeTheLowMemoryReportOnlyWhenALineHasNoRoom) {
+TEST(LineStore, HeapBoundary) {
+    const std::string line(255, 'x');
+    std::string fits, one_more;
+    for (int i = 0; i < 2297; ++i) fits += line + "\r\n";
+    one_more = fits + line + "\r\n";
+    EXPECT_EQ(load(fits).next_line, 2298);
+
+    TempDir dir;
+    const Refusal refusal = load_with_heap(dir.write("big.txt", one_more), platform::memory::heap_size);
+    EXPECT_EQ(refusal.outcome, Outcome::out_of_memory);
+    EXPECT_FALSE(refusal.file_left_open);
+}
+
+// The table needs more than 60000 bytes free and leaves the file open when refused; a line
+// needs 2000 bytes free after the table, exactly 2000 being enough, and closes the file first.
+TEST(LineStore, MemoryThresholds) {
     TempDir dir;
     const std::string path = dir.write("t.txt", "a\r\n");
-    for (auto [heap, state] : {std::pair{std::size_t{60000}, "[open]"}, {std::size_t{60000 + 1999}, "[closed]"}}) {
-        const std::size_t capacity = heap;
-        const auto result = run_in_child([&] {
-            descriptors_at_start = open_descriptors();
-            std::atexit(say_whether_open);
-            platform::memory::reset(capacity);
-            text::open_text(name_of(path));
-            text::load_lines();
-        });
-        EXPECT_EQ(result.exit_code, 1);
-        EXPECT_NE(result.output.find(std::string("Zu wenig Speicher !\n") + state), std::string::npos)
-            << result.output;
+    const struct {
+        std::size_t heap;
+        Outcome outcome;
+        bool file_left_open;
+    } cases[] = {
+        {1000, Outcome::out_of_memory, true},
+        {60000, Outcome::out_of_memory, true},
+        {60000 + 1999, Outcome::out_of_memory, false},
+        {60000 + 2000, Outcome::loaded, true},
+    };
+    for (const auto& c : cases) {
+        const Refusal refusal = load_with_heap(path, c.heap);
+        EXPECT_EQ(refusal.outcome, c.outcome) << c.heap;
+        EXPECT_EQ(refusal.file_left_open, c.file_left_open) << c.heap;
     }
+}
+
+TEST(LineStore, OpenFailures) {
+    TempDir dir;
+    EXPECT_EQ(text::open_text(dir.path("missing.txt").c_str()), Outcome::open_failed);
+    EXPECT_EQ(text::open_text(dir.dir().c_str()), Outcome::loaded) << "a directory opens; its read fails";
+    platform::memory::reset();
+    EXPECT_EQ(text::load_lines(), Outcome::read_failed);
+    text::close_text();
+    text::release_lines();
 }

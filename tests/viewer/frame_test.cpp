@@ -30,7 +30,7 @@ TEST(Frame, WriteCentredPlacesTheTitle) {
     const struct {
         int length;
         int first_column;
-    } cases[] = {{29, 29}, {12, 38}, {1, 43}, {0, 44}, {30, 29}, {68, 10}, {69, 10}, {100, 10}};
+    } cases[] = {{29, 29}, {12, 38}, {1, 43}, {0, 0}, {30, 29}, {68, 10}, {69, 10}, {100, 10}};
     for (const auto& c : cases) {
         console::reset(true);
         viewer::write_centred(9, 80, 1, std::string(static_cast<std::size_t>(c.length), '#'), 0x30);
@@ -40,8 +40,9 @@ TEST(Frame, WriteCentredPlacesTheTitle) {
                 if (first == 0) first = column;
                 ++count;
             }
-        if (c.length == 0) continue;
-        EXPECT_EQ(first, c.first_column) << c.length;
+        if (c.length > 0) {
+            EXPECT_EQ(first, c.first_column) << c.length;
+        }
         EXPECT_EQ(count, c.length < 69 ? c.length : 68) << c.length;
         EXPECT_LE(first + count - 1, 77) << c.length;
     }

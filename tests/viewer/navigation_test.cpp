@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "viewer/browse.h"
 
 namespace keys = platform::keys;

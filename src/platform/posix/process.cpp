@@ -22,7 +22,7 @@ CommandLine command_line;
 void start(int count, char** words) {
     command_line = {count, words};
     console::reset();
-    terminal::start();
+    terminal::install_signal_handlers();
 }
 
 int argument_count() { return command_line.count > 0 ? command_line.count - 1 : 0; }

@@ -1,9 +1,12 @@
 // Turns the terminal's key bytes into PC keys: a character, or an extended
-// code for a key that has none. Pure: the caller feeds bytes and the time waited.
+// code for a key that has none. It reads no terminal and no clock: the caller
+// feeds the bytes, and says when delay_ms() has passed without a new one.
 #pragma once
 #include <cstddef>
 
-namespace platform::keys {
+#include "platform/key_codes.h"
+
+namespace platform::key_decoder {
 
 // A lone ESC is the ESC key when nothing follows within this time. Long enough for
 // a link that splits the sequence of an arrow key, short enough to feel at once.
@@ -12,19 +15,6 @@ constexpr int escape_delay_ms = 100;
 constexpr int sequence_delay_ms = 1000;
 // Bytes waiting to be decoded; a longer sequence is skipped to its end.
 constexpr std::size_t queue_capacity = 64;
-
-constexpr unsigned char code_home = 0x47;
-constexpr unsigned char code_up = 0x48;
-constexpr unsigned char code_page_up = 0x49;
-constexpr unsigned char code_left = 0x4B;
-constexpr unsigned char code_right = 0x4D;
-constexpr unsigned char code_end = 0x4F;
-constexpr unsigned char code_down = 0x50;
-constexpr unsigned char code_page_down = 0x51;
-constexpr unsigned char code_control_left = 0x73;
-constexpr unsigned char code_control_right = 0x74;
-// Any key sequence the table does not know, so that it can never be taken for ESC.
-constexpr unsigned char code_unknown = 0xFF;
 
 struct Key {
     bool extended; // no character: code is the PC extended key code
@@ -42,4 +32,4 @@ int delay_ms();
 bool empty();
 void reset();
 
-} // namespace platform::keys
+} // namespace platform::key_decoder

@@ -7,6 +7,7 @@
 #include "platform/escapes.h"
 #include "platform/output.h"
 #include "platform/terminal.h"
+#include "platform/posix/tty.h"
 
 namespace platform::renderer {
 namespace {
@@ -16,10 +17,6 @@ using console::screen_columns;
 using console::screen_rows;
 
 constexpr int unknown = -1;
-// Rows 2 to 24 hold the text; scrolling them is the cheap way to follow Up and Down.
-constexpr int region_top = 2;
-constexpr int region_bottom = 24;
-constexpr int longest_scroll = region_bottom - region_top;
 // A scroll is used only when it saves more rows than this over repainting.
 constexpr int scroll_gain_threshold = 2;
 // A row moves sideways by at most this many columns, and only when that saves this many cells.
@@ -29,7 +26,8 @@ constexpr int longest_sideways_gain = 8;
 constexpr int shortest_erase_mid_row = 10;
 constexpr int shortest_erase_row_end = 4;
 
-struct Terminal {
+// What the terminal shows, and what is known of its state.
+struct FrontBuffer {
     Cell front[screen_rows][screen_columns]; // what the terminal shows
     bool valid = false;                      // false: the next flush repaints all
     int columns = screen_columns;            // of the terminal
@@ -39,9 +37,11 @@ struct Terminal {
     int pen = unknown;                       // the attribute of the terminal's SGR state
     int cursor_visible = unknown;
     bool region_set = false;
+    int region_top = 0;                      // the scrolling rows, as set when repainted
+    int region_bottom = 0;
 };
 
-Terminal term;
+FrontBuffer term;
 
 // Byte 0 shows as a blank, just as a space does.
 Cell shown(Cell c) {
@@ -114,7 +114,7 @@ void move_to(int column, int row) {
     const bool known = term.cursor_row != unknown;
     // LF must not be used where it would scroll the region.
     const bool line_feed_safe = known && row == term.cursor_row + 1 && row <= term.rows &&
-                                !(term.region_set && term.cursor_row == region_bottom);
+                                !(term.region_set && term.cursor_row == term.region_bottom);
     const int absolute = row == 1 && column == 1 ? bare_sequence_length
                                                  : bare_sequence_length + digits(row) + (column > 1 ? 1 + digits(column) : 0);
     int best = absolute;
@@ -320,7 +320,7 @@ std::uint64_t hash_cells(const Cell* cells, bool normalise) {
 RowHashes hashes;
 
 void hash_rows() {
-    for (int row = region_top; row <= region_bottom; ++row) {
+    for (int row = term.region_top; row <= term.region_bottom; ++row) {
         Cell cells[screen_columns];
         for (int c = 1; c <= screen_columns; ++c) cells[c - 1] = console::cell(c, row);
         hashes.back[row] = hash_cells(cells, true);
@@ -331,9 +331,9 @@ void hash_rows() {
 // How many text rows would already be right after shifting the shown rows up by shift.
 int matches_after_shift(int shift) {
     int matches = 0;
-    for (int row = region_top; row <= region_bottom; ++row) {
+    for (int row = term.region_top; row <= term.region_bottom; ++row) {
         const int source = row + shift;
-        if (source >= region_top && source <= region_bottom && hashes.back[row] == hashes.front[source] &&
+        if (source >= term.region_top && source <= term.region_bottom && hashes.back[row] == hashes.front[source] &&
             rows_equal(row, source))
             ++matches;
     }
@@ -344,6 +344,7 @@ int best_shift() {
     hash_rows();
     int best = 0;
     int best_matches = matches_after_shift(0) + scroll_gain_threshold;
+    const int longest_scroll = term.region_bottom - term.region_top;
     for (int shift = -longest_scroll; shift <= longest_scroll; ++shift) {
         if (shift == 0) continue;
         const int matches = matches_after_shift(shift);
@@ -357,17 +358,19 @@ int best_shift() {
 
 void shift_front(int shift, Cell fill) {
     if (shift > 0) {
-        for (int row = region_top; row <= region_bottom; ++row)
+        for (int row = term.region_top; row <= term.region_bottom; ++row)
             for (int c = 0; c < screen_columns; ++c)
-                term.front[row - 1][c] = row + shift <= region_bottom ? term.front[row + shift - 1][c] : fill;
+                term.front[row - 1][c] = row + shift <= term.region_bottom ? term.front[row + shift - 1][c] : fill;
     } else {
-        for (int row = region_bottom; row >= region_top; --row)
+        for (int row = term.region_bottom; row >= term.region_top; --row)
             for (int c = 0; c < screen_columns; ++c)
-                term.front[row - 1][c] = row + shift >= region_top ? term.front[row + shift - 1][c] : fill;
+                term.front[row - 1][c] = row + shift >= term.region_top ? term.front[row + shift - 1][c] : fill;
     }
 }
 
-bool can_scroll() { return term.rows >= screen_rows && term.columns >= screen_columns; }
+bool can_scroll() {
+    return term.region_top > 0 && term.rows >= screen_rows && term.columns >= screen_columns;
+}
 
 // Moves the text rows with the terminal's own scrolling when that saves output.
 void scroll_text_rows() {
@@ -375,7 +378,7 @@ void scroll_text_rows() {
     const int shift = best_shift();
     if (shift == 0) return;
     // New rows are blanked in the pen's background; past column 80 that must stay default.
-    const int new_row = shift > 0 ? region_bottom : region_top;
+    const int new_row = shift > 0 ? term.region_bottom : term.region_top;
     set_pen(term.columns > screen_columns ? console::normal_attribute : wanted(screen_columns, new_row).attribute);
     const int count = shift > 0 ? shift : -shift;
     move_to(1, new_row);
@@ -391,10 +394,12 @@ void repaint_all() {
     if (term.region_set) output::append(escapes::reset_scroll_region);
     term.region_set = false;
     term.pen = unknown;
+    term.region_top = console::first_scrolling_row();
+    term.region_bottom = console::last_scrolling_row();
     set_pen(console::normal_attribute);
     // The scroll region is set once for the session; it homes the cursor.
     if (can_scroll()) {
-        output::append_sequence(escapes::final_scroll_region, region_top, region_bottom);
+        output::append_sequence(escapes::final_scroll_region, term.region_top, term.region_bottom);
         term.region_set = true;
     } else {
         output::append(escapes::cursor_home);

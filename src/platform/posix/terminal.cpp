@@ -1,4 +1,5 @@
 #include "platform/terminal.h"
+#include "platform/posix/tty.h"
 
 #include <array>
 #include <cerrno>
@@ -20,7 +21,8 @@ constexpr int default_rows = 25;
 constexpr int exit_code_break = 255;
 constexpr int exit_code_signal_base = 128;
 
-struct Modes {
+// Everything the terminal session must remember to hand the terminal back.
+struct Session {
     termios saved{};
     volatile sig_atomic_t raw = 0;         // the saved modes must be put back
     volatile sig_atomic_t full_screen = 0; // the alternate screen is showing
@@ -31,7 +33,7 @@ struct Modes {
     int wake_pipe[2] = {-1, -1};           // signal handlers wake the key wait through it
 };
 
-Modes modes;
+Session session;
 
 // Built at compile time so that restore() only has to write it.
 constexpr std::string_view leave_parts[] = {escapes::reset_scroll_region, escapes::reset_attributes,
@@ -52,7 +54,7 @@ constexpr std::array<char, leave_length> leave_sequence = [] {
 void wake() {
     const int saved_errno = errno;
     const char byte = 0;
-    if (modes.wake_pipe[1] >= 0) [[maybe_unused]] auto ignored = ::write(modes.wake_pipe[1], &byte, 1);
+    if (session.wake_pipe[1] >= 0) [[maybe_unused]] auto ignored = ::write(session.wake_pipe[1], &byte, 1);
     errno = saved_errno;
 }
 
@@ -64,17 +66,17 @@ void on_termination(int signal_number) {
 }
 
 void on_resize(int) {
-    modes.resized = 1;
+    session.resized = 1;
     wake();
 }
 
 void on_stop(int) {
-    modes.stop_requested = 1;
+    session.stop_requested = 1;
     wake();
 }
 
 void on_continue(int) {
-    modes.continued = 1;
+    session.continued = 1;
     wake();
 }
 
@@ -100,21 +102,21 @@ termios raw_modes(termios modes_now) {
 // Raw mode: Ctrl+C arrives as byte 3, output is passed through untouched.
 void take_keyboard() {
     if (!::isatty(STDIN_FILENO)) return;
-    if (!modes.raw) {
-        if (::tcgetattr(STDIN_FILENO, &modes.saved) != 0) return;
+    if (!session.raw) {
+        if (::tcgetattr(STDIN_FILENO, &session.saved) != 0) return;
     }
-    const termios raw = raw_modes(modes.saved);
+    const termios raw = raw_modes(session.saved);
     // TCSANOW keeps keys typed ahead.
-    if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) modes.raw = 1;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) session.raw = 1;
     struct stat input {}, output {};
-    modes.output_raw = modes.raw && ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+    session.output_raw = session.raw && ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
                        S_ISCHR(output.st_mode) && input.st_rdev == output.st_rdev;
 }
 
 void take_terminal() {
     take_keyboard();
     write_all(escapes::enter_alternate_screen.data(), escapes::enter_alternate_screen.size());
-    modes.full_screen = 1;
+    session.full_screen = 1;
 }
 
 // Hands the terminal back, stops, and takes it again when continued.
@@ -128,9 +130,9 @@ void suspend() {
 
 } // namespace
 
-void start() {
-    if (modes.wake_pipe[0] < 0 && ::pipe(modes.wake_pipe) == 0) {
-        for (int end : modes.wake_pipe) {
+void install_signal_handlers() {
+    if (session.wake_pipe[0] < 0 && ::pipe(session.wake_pipe) == 0) {
+        for (int end : session.wake_pipe) {
             ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
             ::fcntl(end, F_SETFD, FD_CLOEXEC);
         }
@@ -151,14 +153,14 @@ void enter_full_screen() {
 }
 
 void restore() {
-    if (modes.full_screen) {
-        modes.full_screen = 0;
+    if (session.full_screen) {
+        session.full_screen = 0;
         // Starts with ESC, which also ends any sequence a signal cut short.
         write_all(leave_sequence.data(), leave_sequence.size());
     }
-    if (modes.raw) {
-        modes.raw = 0;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &modes.saved);
+    if (session.raw) {
+        session.raw = 0;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &session.saved);
     }
 }
 
@@ -187,7 +189,7 @@ void write_all(const char* bytes, std::size_t length) {
     }
 }
 
-bool line_feed_keeps_column() { return modes.raw && modes.output_raw; }
+bool line_feed_keeps_column() { return session.raw && session.output_raw; }
 
 Size size() {
     winsize window{};
@@ -200,32 +202,32 @@ Size size() {
 
 Wait wait_for_input(int timeout_ms) {
     for (;;) {
-        if (modes.stop_requested) {
-            modes.stop_requested = 0;
+        if (session.stop_requested) {
+            session.stop_requested = 0;
             suspend();
-            modes.continued = 0;
+            session.continued = 0;
             return Wait::resumed;
         }
-        if (modes.continued) {
-            modes.continued = 0;
+        if (session.continued) {
+            session.continued = 0;
             // Whoever stopped us may have changed the tty modes meanwhile.
-            if (modes.raw) {
-                const termios raw = raw_modes(modes.saved);
+            if (session.raw) {
+                const termios raw = raw_modes(session.saved);
                 ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
             }
             return Wait::resumed;
         }
-        if (modes.resized) {
-            modes.resized = 0;
+        if (session.resized) {
+            session.resized = 0;
             return Wait::resized;
         }
-        pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {modes.wake_pipe[0], POLLIN, 0}};
-        const int count = ::poll(ready, modes.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+        pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {session.wake_pipe[0], POLLIN, 0}};
+        const int count = ::poll(ready, session.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
         if (count < 0 && errno == EINTR) continue;
         if (count == 0) return Wait::timeout;
         if (count > 0 && ready[1].revents != 0) {
             char drained[64];
-            while (::read(modes.wake_pipe[0], drained, sizeof drained) > 0) {
+            while (::read(session.wake_pipe[0], drained, sizeof drained) > 0) {
             }
             if (ready[0].revents == 0) continue;
         }

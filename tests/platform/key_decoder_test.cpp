@@ -3,14 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/key_decoder.h"
 
+namespace key_decoder = platform::key_decoder;
 namespace keys = platform::keys;
 
 namespace {
 
 // Keys as text: "a" for a plain byte (its value in hex when not printable), "x48" for extended.
-std::string describe(const keys::Key& key) {
+std::string describe(const key_decoder::Key& key) {
     char text[8];
     if (key.extended) std::snprintf(text, sizeof text, "x%02X", key.code);
     else if (key.code >= 0x20 && key.code < 0x7F) std::snprintf(text, sizeof text, "%c", key.code);
@@ -21,21 +22,21 @@ std::string describe(const keys::Key& key) {
 // Feeds the chunks one after another, taking every key that is whole after each;
 // at the end, waits out the delay as many times as it takes.
 std::string decode(const std::vector<std::string>& chunks) {
-    keys::reset();
+    key_decoder::reset();
     std::string out;
-    keys::Key key{};
+    key_decoder::Key key{};
     for (const std::string& chunk : chunks) {
         std::size_t done = 0;
         while (done < chunk.size()) {
-            const std::size_t n = std::min(keys::room(), chunk.size() - done);
-            keys::push(chunk.data() + done, n);
+            const std::size_t n = std::min(key_decoder::room(), chunk.size() - done);
+            key_decoder::push(chunk.data() + done, n);
             done += n;
-            while (keys::take(key, false)) out += describe(key) + " ";
+            while (key_decoder::take(key, false)) out += describe(key) + " ";
         }
     }
-    for (int i = 0; i < 4 && !keys::empty(); ++i)
-        while (keys::take(key, true)) out += describe(key) + " ";
-    EXPECT_TRUE(keys::empty());
+    for (int i = 0; i < 4 && !key_decoder::empty(); ++i)
+        while (key_decoder::take(key, true)) out += describe(key) + " ";
+    EXPECT_TRUE(key_decoder::empty());
     if (!out.empty()) out.pop_back();
     return out;
 }
@@ -104,16 +105,16 @@ TEST(Keys, EndlessParametersAreSkippedInBoundedSpace) {
 }
 
 TEST(Keys, DelaysAreLongerInsideASequence) {
-    keys::reset();
-    keys::push("\x1b", 1);
-    keys::Key key{};
-    EXPECT_FALSE(keys::take(key, false));
-    EXPECT_EQ(keys::delay_ms(), keys::escape_delay_ms);
-    keys::push("[", 1);
-    EXPECT_FALSE(keys::take(key, false));
-    EXPECT_EQ(keys::delay_ms(), keys::sequence_delay_ms);
-    EXPECT_GT(keys::sequence_delay_ms, keys::escape_delay_ms);
-    keys::push("A", 1);
-    ASSERT_TRUE(keys::take(key, false));
+    key_decoder::reset();
+    key_decoder::push("\x1b", 1);
+    key_decoder::Key key{};
+    EXPECT_FALSE(key_decoder::take(key, false));
+    EXPECT_EQ(key_decoder::delay_ms(), key_decoder::escape_delay_ms);
+    key_decoder::push("[", 1);
+    EXPECT_FALSE(key_decoder::take(key, false));
+    EXPECT_EQ(key_decoder::delay_ms(), key_decoder::sequence_delay_ms);
+    EXPECT_GT(key_decoder::sequence_delay_ms, key_decoder::escape_delay_ms);
+    key_decoder::push("A", 1);
+    ASSERT_TRUE(key_decoder::take(key, false));
     EXPECT_EQ(describe(key), "x48");
 }

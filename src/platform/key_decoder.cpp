@@ -1,11 +1,11 @@
-#include "platform/keys.h"
+#include "platform/key_decoder.h"
 
 #include <string_view>
 
-namespace platform::keys {
-namespace {
+namespace platform::key_decoder {
 
-constexpr unsigned char byte_escape = 0x1B;
+using namespace keys;
+namespace {
 
 struct Sequence {
     std::string_view bytes; // after the ESC
@@ -49,7 +49,7 @@ enum class Scan { complete, incomplete };
 Scan scan_sequence(std::size_t& length) {
     if (queue.length < 2) return Scan::incomplete;
     const unsigned char introducer = queue.bytes[1];
-    if (introducer == byte_escape || introducer < 0x20) {
+    if (introducer == escape || introducer < 0x20) {
         length = 1; // ESC before ESC or another control key: a key of its own
         return Scan::complete;
     }
@@ -112,20 +112,20 @@ void push(const char* bytes, std::size_t length) {
 bool take(Key& key, bool timed_out) {
     if (queue.skipping) return take_skipped(key, timed_out);
     if (queue.length == 0) return false;
-    if (queue.bytes[0] != byte_escape) {
+    if (queue.bytes[0] != escape) {
         key = {false, queue.bytes[0]};
         drop(1);
         return true;
     }
     std::size_t length = 0;
     if (scan_sequence(length) == Scan::complete) {
-        key = length == 1 ? Key{false, byte_escape} : Key{true, code_of(length)};
+        key = length == 1 ? Key{false, escape} : Key{true, code_of(length)};
         drop(length);
         return true;
     }
     if (queue.length == 1) {
         if (!timed_out) return false;
-        key = {false, byte_escape};
+        key = {false, escape};
         drop(1);
         return true;
     }
@@ -144,11 +144,11 @@ bool take(Key& key, bool timed_out) {
 
 int delay_ms() {
     if (queue.skipping) return sequence_delay_ms;
-    return queue.length == 1 && queue.bytes[0] == byte_escape ? escape_delay_ms : sequence_delay_ms;
+    return queue.length == 1 && queue.bytes[0] == escape ? escape_delay_ms : sequence_delay_ms;
 }
 
 bool empty() { return queue.length == 0 && !queue.skipping; }
 
 void reset() { queue = Queue{}; }
 
-} // namespace platform::keys
+} // namespace platform::key_decoder

@@ -1,15 +1,13 @@
 #include "platform/keyboard.h"
 
 #include "platform/console.h"
-#include "platform/keys.h"
+#include "platform/key_decoder.h"
+#include "platform/posix/tty.h"
 #include "platform/renderer.h"
 #include "platform/terminal.h"
 
 namespace platform::keyboard {
 namespace {
-
-constexpr unsigned char byte_control_c = 3;
-constexpr unsigned char byte_escape = 27;
 
 struct State {
     bool extended_waiting = false;
@@ -25,22 +23,22 @@ void bring_screen_up_to_date() {
 
 // Reads what the terminal has; false when the input has ended or failed.
 bool read_more() {
-    char bytes[keys::queue_capacity];
-    const std::size_t count = terminal::read_input(bytes, keys::room());
+    char bytes[key_decoder::queue_capacity];
+    const std::size_t count = terminal::read_input(bytes, key_decoder::room());
     if (count == 0) return false;
-    keys::push(bytes, count);
+    key_decoder::push(bytes, count);
     return true;
 }
 
 // Waits until the decoder has a whole key; false when the input ends first.
-bool next_key(keys::Key& key) {
+bool next_key(key_decoder::Key& key) {
     for (;;) {
-        if (keys::take(key, false)) return true;
+        if (key_decoder::take(key, false)) return true;
         if (!terminal::input_pending()) bring_screen_up_to_date();
-        const int timeout = keys::empty() ? -1 : keys::delay_ms();
+        const int timeout = key_decoder::empty() ? -1 : key_decoder::delay_ms();
         switch (terminal::wait_for_input(timeout)) {
         case terminal::Wait::timeout:
-            if (keys::take(key, true)) return true;
+            if (key_decoder::take(key, true)) return true;
             break;
         case terminal::Wait::resized:
         case terminal::Wait::resumed:
@@ -60,12 +58,12 @@ unsigned char read_key() {
         state.extended_waiting = false;
         return state.extended_code;
     }
-    keys::Key key{false, byte_escape};
+    key_decoder::Key key{false, keys::escape};
     if (state.input_ended || !next_key(key)) {
         state.input_ended = true;
-        return byte_escape;
+        return keys::escape;
     }
-    if (!key.extended && key.code == byte_control_c) terminal::break_off();
+    if (!key.extended && key.code == keys::control_c) terminal::break_off();
     if (!key.extended) return key.code;
     state.extended_waiting = true;
     state.extended_code = key.code;
@@ -74,7 +72,7 @@ unsigned char read_key() {
 
 void reset() {
     state = State{};
-    keys::reset();
+    key_decoder::reset();
 }
 
 } // namespace platform::keyboard
