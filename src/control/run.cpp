@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 #include "text/line_store.h"
 #include "viewer/browse.h"
 
@@ -35,12 +36,24 @@ std::string title_path() {
     return platform::cp437::whole_from_utf8(platform::files::full_path(file_name().native));
 }
 
+// A screen that cannot be shown is reported in one line, before the screen changes.
+void report_if_no_screen(platform::terminal::Readiness readiness) {
+    namespace console = platform::console;
+    switch (readiness) {
+    case platform::terminal::Readiness::ready: return;
+    case platform::terminal::Readiness::no_terminal: console::write_error_line(texts::no_terminal); break;
+    case platform::terminal::Readiness::no_cursor_addressing: console::write_line(texts::no_cursor_addressing); break;
+    }
+    platform::process::exit(exit_code_refused);
+}
+
 } // namespace
 
 void view_file() {
     report_if_failed(text::open_text(file_name().native));
     report_if_failed(text::load_lines());
     text::close_text();
+    report_if_no_screen(platform::terminal::prepare_full_screen());
     viewer::browse(title_path());
     text::release_lines();
     show_end_screen();

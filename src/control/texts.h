@@ -14,6 +14,9 @@ constexpr std::string_view not_found = " wurde nicht gefunden";
 constexpr std::string_view open_failed = "Fehler beim \x99" "ffnen von ";
 constexpr std::string_view read_failed = "Lesefehler auf ";
 constexpr std::string_view out_of_memory = "Zu wenig Speicher !";
+constexpr std::string_view no_terminal = "BLATTER braucht ein Terminal f\x81" "r die Anzeige";
+constexpr std::string_view no_cursor_addressing =
+    "BLATTER kann auf diesem Terminal den Cursor nicht setzen (TERM pr\x81" "fen)";
 constexpr std::string_view ended = "BLATTER ist nun beendet";
 constexpr std::string_view ended_info = "BLATTER Info's mit dem Aufruf: BLATTER /?";
 

@@ -105,6 +105,15 @@ void write_line(std::string_view text) {
     }
 }
 
+void write_error_line(std::string_view text) {
+    output::flush();
+    put_stream(text);
+    output::append(escapes::line_feed);
+    const std::string_view line = output::contents();
+    terminal::write_error(line.data(), line.size());
+    output::discard();
+}
+
 void clear_to_end_of_line() {
     fill(&screen.cells[screen.row - 1][screen.column - 1], screen_columns - screen.column + 1,
          {' ', screen.current});

@@ -36,6 +36,8 @@ void set_attribute(TextAttribute attribute);
 void move_cursor(int column, int row);
 void write_text(std::string_view text);
 void write_line(std::string_view text);
+// write_line to the error stream, at once; the normal console only.
+void write_error_line(std::string_view text);
 void clear_to_end_of_line();
 void clear_screen();
 void set_cursor_shape(unsigned char start, unsigned char end);

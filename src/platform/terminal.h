@@ -14,6 +14,16 @@ struct Size {
 // Installs the handling of Ctrl+C and of the signals that end the program; call once at start.
 void install_signal_handlers();
 
+enum class Readiness {
+    ready,
+    no_terminal,           // no terminal to show the screen on (no controlling terminal)
+    no_cursor_addressing,  // the terminal cannot put the cursor anywhere (TERM=dumb and the like)
+};
+
+// Finds the terminal for the full screen (the controlling terminal when standard input
+// or output is redirected) and learns what it can do. Writes nothing to it.
+Readiness prepare_full_screen();
+
 // Raw keyboard input and the full screen (the terminal's alternate screen).
 void enter_full_screen();
 
@@ -27,6 +37,9 @@ void restore();
 
 // Writes all bytes to the screen's output; gives up quietly when it is gone.
 void write_all(const char* bytes, std::size_t length);
+
+// Writes all bytes to the error stream.
+void write_error(const char* bytes, std::size_t length);
 
 // The terminal's size; 80x25 when it cannot be told.
 Size size();

@@ -1,4 +1,5 @@
 #include "platform/terminal.h"
+#include "platform/posix/terminfo.h"
 #include "platform/posix/tty.h"
 
 #include <array>
@@ -145,6 +146,12 @@ void install_signal_handlers() {
     if (::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) install(SIGHUP, on_termination);
 }
 
+Readiness prepare_full_screen() {
+    // Without an entry the built-in xterm profile applies, which can address the cursor.
+    if (terminfo::load() && terminfo::string("cup").empty()) return Readiness::no_cursor_addressing;
+    return Readiness::ready;
+}
+
 void enter_full_screen() {
     take_terminal();
     install(SIGWINCH, on_resize);
@@ -183,6 +190,16 @@ void write_all(const char* bytes, std::size_t length) {
             ::poll(&ready, 1, -1);
             continue;
         }
+        if (written <= 0) return;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void write_error(const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return;
         bytes += written;
         length -= static_cast<std::size_t>(written);

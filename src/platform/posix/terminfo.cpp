@@ -1,0 +1,51 @@
+#include "platform/posix/terminfo.h"
+
+#include <cstdlib>
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+namespace platform::terminfo {
+namespace {
+
+enum class State { not_read, loaded, missing };
+
+State state = State::not_read;
+
+// terminfo's calls take names as char*, though they never change them.
+char* writable(const char* name) { return const_cast<char*>(name); }
+
+} // namespace
+
+bool load() {
+    if (state == State::not_read) {
+        const char* term = std::getenv("TERM");
+        int error = 0;
+        // The descriptor only serves ncurses' own size queries, which this program does not use.
+        const bool found = term != nullptr && *term != '\0' && ::setupterm(term, STDOUT_FILENO, &error) == OK;
+        state = found ? State::loaded : State::missing;
+    }
+    return state == State::loaded;
+}
+
+std::string_view string(const char* capability) {
+    if (state != State::loaded) return {};
+    const char* value = ::tigetstr(writable(capability));
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    return value;
+}
+
+bool flag(const char* capability) { return state == State::loaded && ::tigetflag(writable(capability)) > 0; }
+
+int number(const char* capability) {
+    if (state != State::loaded) return -1;
+    const int value = ::tigetnum(writable(capability));
+    return value >= 0 ? value : -1;
+}
+
+std::string_view name() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr ? term : "";
+}
+
+} // namespace platform::terminfo

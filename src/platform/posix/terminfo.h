@@ -1,0 +1,22 @@
+// The user's terminal as the terminfo database describes it, read once.
+#pragma once
+#include <string_view>
+
+namespace platform::terminfo {
+
+// Reads the entry for TERM; false when TERM is unset or has no entry. Later calls
+// return the first answer.
+bool load();
+
+// A string capability by its terminfo name, as stored (parameters not yet filled in);
+// empty when the entry lacks it or none was loaded.
+std::string_view string(const char* name);
+// A boolean capability; false when absent or none was loaded.
+bool flag(const char* name);
+// A numeric capability; -1 when absent or none was loaded.
+int number(const char* name);
+
+// The value of TERM; empty when unset.
+std::string_view name();
+
+} // namespace platform::terminfo
