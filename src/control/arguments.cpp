@@ -31,7 +31,7 @@ void check_arguments() {
     platform::ByteString line = name.shown;
     upper_case(line);
     platform::append(line, texts::not_found);
-    report_and_exit(line.view());
+    report_name_and_exit(line.view());
 }
 
 const platform::FileName& file_name() { return name; }

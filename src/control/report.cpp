@@ -12,6 +12,12 @@ void report_and_exit(std::string_view line) {
     platform::process::exit(exit_code_refused);
 }
 
+void report_name_and_exit(std::string_view line) {
+    platform::console::write_line(texts::banner);
+    platform::console::write_glyph_line(line);
+    platform::process::exit(exit_code_refused);
+}
+
 void report_and_exit(std::string_view first, std::string_view second) {
     platform::console::write_line(texts::banner);
     platform::console::write_line(first);

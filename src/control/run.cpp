@@ -17,7 +17,7 @@ namespace {
 [[noreturn]] void report_with_name(std::string_view message) {
     platform::ByteString line = platform::make_string(message);
     platform::append(line, file_name().shown.view());
-    report_and_exit(line.view());
+    report_name_and_exit(line.view());
 }
 
 // The load's failures, each with its report; what was closed is the loader's part.

@@ -49,14 +49,7 @@ void line_feed() {
     else scroll_up();
 }
 
-void put_direct(unsigned char byte) {
-    switch (byte) {
-    case byte_bell: ++screen.bells; return;
-    case byte_backspace: if (screen.column > 1) --screen.column; return;
-    case byte_line_feed: line_feed(); return;
-    case byte_carriage_return: screen.column = 1; return;
-    default: break;
-    }
+void put_glyph_direct(unsigned char byte) {
     screen.cells[screen.row - 1][screen.column - 1] = {byte, screen.current};
     if (++screen.column > screen_columns) {
         screen.column = 1;
@@ -64,16 +57,36 @@ void put_direct(unsigned char byte) {
     }
 }
 
+void put_direct(unsigned char byte) {
+    switch (byte) {
+    case byte_bell: ++screen.bells; return;
+    case byte_backspace: if (screen.column > 1) --screen.column; return;
+    case byte_line_feed: line_feed(); return;
+    case byte_carriage_return: screen.column = 1; return;
+    default: put_glyph_direct(byte); return;
+    }
+}
+
 bool is_console_control(unsigned char byte) {
     return byte == byte_bell || byte == byte_backspace || byte == byte_line_feed || byte == byte_carriage_return;
 }
 
-// The normal console is a stream: controls go to the terminal as they are, the rest as glyphs.
-void put_stream(std::string_view text) {
+// The normal console is a stream: controls go to the terminal as they are, unless they
+// are to show as glyphs, and the rest as glyphs.
+void put_stream(std::string_view text, bool controls_as_glyphs = false) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (is_console_control(byte)) output::append_char(c);
+        if (is_console_control(byte) && !controls_as_glyphs) output::append_char(c);
         else output::append(cp437::glyph(byte));
+    }
+}
+
+void end_line() {
+    if (screen.direct) {
+        put_direct(byte_carriage_return);
+        put_direct(byte_line_feed);
+    } else {
+        output::append(escapes::line_feed);
     }
 }
 
@@ -97,12 +110,20 @@ void write_text(std::string_view text) {
 
 void write_line(std::string_view text) {
     write_text(text);
-    if (screen.direct) {
-        put_direct(byte_carriage_return);
-        put_direct(byte_line_feed);
-    } else {
-        output::append(escapes::line_feed);
+    end_line();
+}
+
+void write_glyphs(std::string_view text) {
+    if (!screen.direct) {
+        put_stream(text, true);
+        return;
     }
+    for (char c : text) put_glyph_direct(static_cast<unsigned char>(c));
+}
+
+void write_glyph_line(std::string_view text) {
+    write_glyphs(text);
+    end_line();
 }
 
 void write_error_line(std::string_view text) {

@@ -36,6 +36,11 @@ void set_attribute(TextAttribute attribute);
 void move_cursor(int column, int row);
 void write_text(std::string_view text);
 void write_line(std::string_view text);
+// Like write_text and write_line, but every byte shows as its glyph, bytes 7, 8, 10 and 13
+// too: for text from outside (a file's lines, a file name), which must never ring, move
+// the cursor back or down, or scroll the screen.
+void write_glyphs(std::string_view text);
+void write_glyph_line(std::string_view text);
 // write_line to the error stream, at once; the normal console only.
 void write_error_line(std::string_view text);
 void clear_to_end_of_line();

@@ -10,6 +10,7 @@ constexpr std::string_view show_cursor = "\x1b[?25h";
 constexpr std::string_view hide_cursor = "\x1b[?25l";
 constexpr std::string_view reset_attributes = "\x1b[m";
 constexpr std::string_view clear_screen = "\x1b[2J";              // in the current background
+constexpr std::string_view clear_screen_after_home = "\x1b[J";    // ED 0: from the cursor to the end
 constexpr std::string_view cursor_home = "\x1b[H";
 constexpr std::string_view reset_scroll_region = "\x1b[r";
 constexpr std::string_view bell = "\a";
@@ -29,12 +30,16 @@ constexpr char final_erase_line_right = 'K';  // EL, from the cursor to the righ
 constexpr char final_scroll_up = 'S';         // SU count, inside the scroll region
 constexpr char final_scroll_down = 'T';       // SD count, inside the scroll region
 constexpr char final_scroll_region = 'r';     // DECSTBM top;bottom, homes the cursor
+constexpr char final_insert_lines = 'L';      // IL count, inside the scroll region, from the cursor's row
+constexpr char final_delete_lines = 'M';      // DL count: the rows below move up, blanks come in at the bottom
 constexpr char final_delete_characters = 'P'; // DCH count: the rest of the row moves left
 constexpr char final_insert_characters = '@'; // ICH count: the rest of the row moves right
 constexpr char final_graphic_rendition = 'm'; // SGR
 
 // SGR parameters: colours as ANSI indexes are added to these bases.
 constexpr int sgr_reset = 0;
+constexpr int sgr_bold = 1;
+constexpr int sgr_normal_intensity = 22;
 constexpr int sgr_blink = 5;
 constexpr int sgr_no_blink = 25;
 constexpr int sgr_foreground = 30;

@@ -25,11 +25,24 @@ Layout layout;
 
 } // namespace
 
-void write_at(std::string_view text, int row, int column, TextAttribute attribute) {
+namespace {
+
+void clear_from(int row, int column, TextAttribute attribute) {
     console::set_attribute(attribute);
     console::move_cursor(column, row);
     console::clear_to_end_of_line();
+}
+
+} // namespace
+
+void write_at(std::string_view text, int row, int column, TextAttribute attribute) {
+    clear_from(row, column, attribute);
     console::write_text(text);
+}
+
+void write_glyphs_at(std::string_view text, int row, int column, TextAttribute attribute) {
+    clear_from(row, column, attribute);
+    console::write_glyphs(text);
 }
 
 void fill_at(int count, char byte, int row, int column, TextAttribute attribute) {
@@ -48,7 +61,7 @@ void write_centred(int left, int right, int row, std::string_view text, TextAttr
     const int offset = (width - static_cast<int>(text.size()) + 1) / 2;
     console::set_attribute(attribute);
     console::move_cursor(left + offset, row);
-    console::write_text(text);
+    console::write_glyphs(text);
 }
 
 platform::ByteString shorten_path(std::string_view path, int max_length) {

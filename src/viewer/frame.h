@@ -24,9 +24,11 @@ constexpr int row_fill_width = 79;
 
 // Blanks the row from column on in the attribute, then writes the text there.
 void write_at(std::string_view text, int row, int column, TextAttribute attribute);
+// write_at for text from outside: every byte shows as its glyph, controls too.
+void write_glyphs_at(std::string_view text, int row, int column, TextAttribute attribute);
 // Writes count copies of a byte from (column, row); nothing is cleared.
 void fill_at(int count, char byte, int row, int column, TextAttribute attribute);
-// Writes the text centred between left and right; nothing is cleared.
+// Writes the text centred between left and right, every byte as its glyph; nothing is cleared.
 void write_centred(int left, int right, int row, std::string_view text, TextAttribute attribute);
 // A path of at most max_length bytes as it is; a longer one as "/..." and its tail,
 // max_length - 1 bytes in all.

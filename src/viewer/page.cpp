@@ -22,7 +22,7 @@ void draw_page(int top_line, int first_column) {
             const std::string_view line = text::line(i);
             const std::size_t start = static_cast<std::size_t>(first_column - 1);
             const std::string_view slice = start < line.size() ? line.substr(start, shown_columns) : "";
-            write_at(slice, row, 1, attribute_text);
+            write_glyphs_at(slice, row, 1, attribute_text);
         }
         ++row;
     }

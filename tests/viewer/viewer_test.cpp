@@ -99,10 +99,10 @@ TEST(Viewer, ThePage) {
     EXPECT_EQ(row_from(session, 2, 1, 4), "a○b ");
     EXPECT_EQ(row_from(session, 3, 1, 80), wide.substr(0, 79) + " ");
     EXPECT_EQ(row_from(session, 5, 1, 5), "äöüß ");
-    // The rest of a line after byte 10 goes to the next row, which the next line then overwrites.
-    EXPECT_EQ(row_from(session, 6, 1, 5), "zwei ");
+    // A lone LF does not end a line: it shows as its glyph.
+    EXPECT_EQ(row_from(session, 6, 1, 11), "zwei◙teile ");
     EXPECT_EQ(row_from(session, 7, 1, 5), "ende ");
-    for (int row = 9; row <= 24; ++row) EXPECT_EQ(session.row_text(row), std::string(80, ' ')) << row;
+    for (int row = 8; row <= 24; ++row) EXPECT_EQ(session.row_text(row), std::string(80, ' ')) << row;
     EXPECT_EQ(session.cell(40, 24).background, blue);
 
     // Column 160: bytes 160 to 238 of the wide line, the short lines blank.
@@ -113,15 +113,22 @@ TEST(Viewer, ThePage) {
     EXPECT_EQ(session.cell(1, 4).background, blue);
 }
 
-TEST(Viewer, AByteTenOnTheLastRowSpillsIntoTheKeyBar) {
+// Bell, backspace, line feed and carriage return in a line or a file name show as their
+// glyphs: the line stays on its row, the bars stay whole, nothing rings.
+TEST(Viewer, ControlBytesShowAsGlyphs) {
     TempDir dir;
+    const std::string name = "n\x07\x08\n\r.txt";
+    dir.write(name, numbered_text(22) + "A\x07" "B\x08" "C\nD\r\n");
     PtySession session;
-    std::string text = numbered_text(22) + "zwei\nteile\r\n";
-    ASSERT_TRUE(open_viewer(session, dir.write("t.txt", text))) << session.screen().screen_text();
-    EXPECT_EQ(row_from(session, 24, 1, 5), "zwei ");
-    EXPECT_EQ(row_from(session, 25, 1, 10), " ESCteile→");
-    EXPECT_EQ(session.cell(5, 25).background, blue);
-    EXPECT_EQ(session.cell(10, 25).background, cyan);
+    session.start({blatter_binary(), name}, dir.dir());
+    ASSERT_TRUE(session.wait_for([&] { return session.row_contains(25, status(1)); })) << session.screen().screen_text();
+    session.settle();
+    EXPECT_EQ(session.take_output().find('\a'), std::string::npos);
+    EXPECT_EQ(row_from(session, 24, 1, 8), "A•B◘C◙D ");
+    EXPECT_EQ(session.cell(8, 24).background, blue);
+    EXPECT_NE(session.row_text(1).find("n•◘◙♪.txt"), std::string::npos) << session.row_text(1);
+    EXPECT_EQ(row_from(session, 1, 72, 8), "FREEWARE");
+    EXPECT_EQ(row_from(session, 25, 1, 32), " ESC │ ↑↓→← │ Bild↑↓ │ Pos1/Ende");
     EXPECT_EQ(row_from(session, 25, 65, 15), status(1));
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/escapes.h"
+#include "platform/output.h"
 
 namespace platform::terminal {
 namespace {
@@ -116,7 +117,8 @@ void take_keyboard() {
 
 void take_terminal() {
     take_keyboard();
-    write_all(escapes::enter_alternate_screen.data(), escapes::enter_alternate_screen.size());
+    // Goes out with the first frame, in the same write.
+    output::append(escapes::enter_alternate_screen);
     session.full_screen = 1;
 }
 

@@ -43,6 +43,8 @@ int number(const char* capability) {
     return value >= 0 ? value : -1;
 }
 
+const char* fill(const char* format, int first, int second) { return ::tiparm(format, first, second); }
+
 std::string_view name() {
     const char* term = std::getenv("TERM");
     return term != nullptr ? term : "";

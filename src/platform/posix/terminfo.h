@@ -16,6 +16,10 @@ bool flag(const char* name);
 // A numeric capability; -1 when absent or none was loaded.
 int number(const char* name);
 
+// A parameterised string with its parameters filled in (terminfo's tiparm); the result
+// lasts until the next call. Null when the format is malformed.
+const char* fill(const char* format, int first, int second = 0);
+
 // The value of TERM; empty when unset.
 std::string_view name();
 
