@@ -15,4 +15,7 @@ void invalidate();
 // Builds the next frame into the output buffer without writing it (tests).
 void render();
 
+// Draws for a terminal of this size instead of asking the terminal (tests); 0, 0: ask again.
+void assume_size(int columns, int rows);
+
 } // namespace platform::renderer

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/output.h"
+#include "platform/posix/capabilities.h"
 #include "platform/renderer.h"
+#include "posix/render_check.h"
 #include "pty_session.h"
 
 namespace console = platform::console;
@@ -25,6 +30,7 @@ std::string frame() {
 }
 
 void start_screen() {
+    platform::capabilities::use(platform::capabilities::built_in_xterm());
     console::reset(true);
     console::set_scrolling_rows(2, 24);
     renderer::invalidate();
@@ -59,6 +65,21 @@ void expect_same_screen(const Emulator& emulator) {
 }
 
 } // namespace
+
+// Random changes of the kinds the viewer makes, on every terminal profile and size: each
+// frame, replayed in libvterm, shows the cell buffer exactly, with only the profile's sequences.
+TEST(Renderer, EveryProfileShowsTheCellBufferExactly) {
+    std::mt19937 random(20261221);
+    for (const auto& terminal : render_check::terminals())
+        for (const auto size : render_check::sizes())
+            for (int run = 0; run < 6; ++run) {
+                std::vector<std::uint8_t> data(3000);
+                for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
+                const std::string failure = render_check::run(terminal, size, data.data(), data.size());
+                ASSERT_EQ(failure, "") << "run " << run;
+            }
+    start_screen();
+}
 
 TEST(Renderer, ColoursMapToTheAnsiPalette) {
     start_screen();

@@ -57,6 +57,7 @@ struct FrontBuffer {
 };
 
 FrontBuffer front;
+terminal::Size assumed_size{0, 0};
 
 const capabilities::Profile& profile() { return capabilities::current(); }
 
@@ -99,6 +100,12 @@ Cell erased_cell() {
 void set_pen(int attribute) {
     output::append(pen::change(front.pen, attribute, profile().colours).view());
     front.pen = attribute;
+}
+
+// The pen for an edit that brings in blanks (scroll, insert, delete): the blanks' colours
+// where the terminal erases in colour, else the default colours, which such a terminal uses.
+void set_pen_for_blanks(int attribute) {
+    set_pen(profile().back_colour_erase ? attribute : console::normal_attribute);
 }
 
 void append_count_sequence(char final_byte, int count) {
@@ -253,8 +260,7 @@ void shift_row_sideways(int row) {
                                                sideways_gain_threshold);
     if (shift == 0) return;
     const int count = shift > 0 ? shift : -shift;
-    // The cells moved in are blanked in the pen's background.
-    set_pen(wanted(shift > 0 ? screen_columns : 1, row).attribute);
+    set_pen_for_blanks(wanted(shift > 0 ? screen_columns : 1, row).attribute);
     move_to(1, row);
     append_count_sequence(shift > 0 ? escapes::final_delete_characters : escapes::final_insert_characters, count);
     Cell moved[screen_columns];
@@ -347,9 +353,10 @@ void scroll_text_rows() {
     const int count = shift > 0 ? shift : -shift;
     const ScrollWay way = cheapest_scroll_way(count);
     if (way == ScrollWay::none) return;
-    // New rows are blanked in the pen's background; past column 80 that must stay default.
+    // Past column 80 the new rows' blanks must stay in the default colours.
     const int new_row = shift > 0 ? front.region_bottom : front.region_top;
-    set_pen(front.columns > screen_columns ? console::normal_attribute : wanted(screen_columns, new_row).attribute);
+    set_pen_for_blanks(front.columns > screen_columns ? console::normal_attribute
+                                                      : wanted(screen_columns, new_row).attribute);
     switch (way) {
     case ScrollWay::single_steps:
         move_to(1, new_row);
@@ -477,9 +484,11 @@ void update_cursor() {
 
 void invalidate() { front.valid = false; }
 
+void assume_size(int columns, int rows) { assumed_size = {columns, rows}; }
+
 void render() {
     if (!front.valid) {
-        const terminal::Size size = terminal::size();
+        const terminal::Size size = assumed_size.columns > 0 ? assumed_size : terminal::size();
         front.columns = size.columns;
         front.rows = size.rows;
         repaint_all();

@@ -1,0 +1,281 @@
+#include "render_check.h"
+
+#include <sstream>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/output.h"
+#include "platform/renderer.h"
+#include "pty_session.h"
+
+namespace render_check {
+namespace {
+
+namespace console = platform::console;
+namespace capabilities = platform::capabilities;
+using capabilities::Colours;
+using capabilities::Profile;
+
+constexpr int first_text_row = 2;
+constexpr int last_text_row = 24;
+
+Profile screen_profile() {
+    Profile p = capabilities::built_in_xterm();
+    p.back_colour_erase = false;
+    p.erase_characters = false;
+    return p;
+}
+
+Profile linux_profile() {
+    Profile p = capabilities::built_in_xterm();
+    p.scroll_lines = false;
+    p.colours = Colours::bold_bright;
+    capabilities::keep(p.enter_full_screen, "");
+    capabilities::keep(p.leave_full_screen, "");
+    return p;
+}
+
+Profile vt220_profile() {
+    Profile p = capabilities::built_in_xterm();
+    p.back_colour_erase = false;
+    p.colours = Colours::none;
+    p.scroll_lines = p.index_lines = false;
+    p.column_address = p.row_address = false;
+    return p;
+}
+
+Profile bare_profile() {
+    Profile p;
+    p.cursor_address = true;
+    p.line_feed_moves_down = true;
+    return p;
+}
+
+Profile wraps_at_once_profile() {
+    Profile p = capabilities::built_in_xterm();
+    p.wrap_pending_at_margin = false;
+    p.wraps_at_once = true;
+    return p;
+}
+
+// The operations, read from the input bytes.
+struct Reader {
+    const std::uint8_t* data;
+    std::size_t length;
+    std::size_t at = 0;
+
+    bool more() const { return at < length; }
+    int next() { return at < length ? data[at++] : 0; }
+};
+
+// The viewer's kind of screen: bars in 0x30, text rows of letters in 0x1B, the status in 0x3E.
+void draw_start(Reader& in) {
+    console::reset(true);
+    console::set_scrolling_rows(first_text_row, last_text_row);
+    console::set_attribute(0x1F);
+    console::clear_screen();
+    for (int row = 1; row <= console::screen_rows; ++row) {
+        const bool bar = row == 1 || row == console::screen_rows;
+        console::set_attribute(bar ? 0x30 : 0x1B);
+        console::move_cursor(1, row);
+        console::clear_to_end_of_line();
+        std::string line(static_cast<std::size_t>(bar ? 20 : in.next() % 80), ' ');
+        for (char& c : line) c = static_cast<char>('a' + in.next() % 26);
+        console::write_glyphs(line);
+    }
+    console::hide_cursor();
+}
+
+void put(int column, int row, console::Cell cell) {
+    console::set_attribute(cell.attribute);
+    console::move_cursor(column, row);
+    console::write_glyphs(std::string_view(reinterpret_cast<const char*>(&cell.byte), 1));
+}
+
+void scroll_text_rows(int shift) {
+    console::Cell cells[console::screen_rows + 1][console::screen_columns + 1];
+    for (int row = first_text_row; row <= last_text_row; ++row)
+        for (int c = 1; c <= console::screen_columns; ++c) cells[row][c] = console::cell(c, row);
+    for (int row = first_text_row; row <= last_text_row; ++row) {
+        const int source = row + shift;
+        for (int c = 1; c <= console::screen_columns; ++c)
+            put(c, row, source >= first_text_row && source <= last_text_row ? cells[source][c]
+                                                                              : console::Cell{' ', 0x1B});
+    }
+}
+
+void shift_row(int row, int shift) {
+    console::Cell cells[console::screen_columns + 1];
+    for (int c = 1; c <= console::screen_columns; ++c) cells[c] = console::cell(c, row);
+    for (int c = 1; c <= console::screen_columns; ++c) {
+        const int source = c + shift;
+        put(c, row, source >= 1 && source <= console::screen_columns ? cells[source] : console::Cell{'x', 0x1B});
+    }
+}
+
+void write_text_row(Reader& in) {
+    const int row = first_text_row + in.next() % (last_text_row - first_text_row + 1);
+    console::set_attribute(0x1B);
+    console::move_cursor(1, row);
+    console::clear_to_end_of_line();
+    std::string line(static_cast<std::size_t>(in.next() % 80), ' ');
+    for (char& c : line) c = static_cast<char>(in.next());
+    console::write_glyphs(line);
+}
+
+void apply_operation(Reader& in) {
+    switch (in.next() % 9) {
+    case 0: console::set_attribute(static_cast<unsigned char>(in.next())); break;
+    case 1: console::move_cursor(1 + in.next() % console::screen_columns, 1 + in.next() % console::screen_rows); break;
+    case 2: {
+        std::string bytes(static_cast<std::size_t>(in.next() % 90), ' ');
+        for (char& c : bytes) c = static_cast<char>(in.next());
+        console::write_glyphs(bytes);
+        break;
+    }
+    case 3: console::clear_to_end_of_line(); break;
+    case 4: scroll_text_rows(in.next() % 9 - 4); break;
+    case 5: shift_row(first_text_row + in.next() % 23, in.next() % 21 - 10); break;
+    case 6: in.next() & 1 ? console::hide_cursor() : console::restore_cursor(); break;
+    case 7: write_text_row(in); break;
+    default: break; // a frame
+    }
+}
+
+// The terminal row a screen row shows on: a short terminal keeps the last row at its bottom.
+int terminal_row(int row, Size size) {
+    if (size.rows >= console::screen_rows) return row;
+    if (row == console::screen_rows) return size.rows;
+    return row < size.rows ? row : 0;
+}
+
+int ansi(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+
+struct Expected {
+    int foreground, background;
+    bool blink;
+};
+
+Expected colours_of(int attribute, Colours colours) {
+    if (attribute == console::normal_attribute || colours == Colours::none) return {-1, -1, false};
+    const int foreground = ansi(attribute & 7) + (colours == Colours::sixteen && (attribute & 8) ? 8 : 0);
+    return {foreground, ansi((attribute >> 4) & 7), (attribute & 0x80) != 0};
+}
+
+std::string where(int column, int row) {
+    return "cell " + std::to_string(column) + "," + std::to_string(row) + ": ";
+}
+
+std::string compare(const testing_support::Emulator& emulator, const Profile& profile, Size size) {
+    for (int row = 1; row <= console::screen_rows; ++row) {
+        const int at = terminal_row(row, size);
+        if (at == 0) continue;
+        for (int column = 1; column <= console::screen_columns && column <= size.columns; ++column) {
+            if (profile.wraps_at_once && column == size.columns && at == size.rows) continue; // cannot be written
+            const console::Cell cell = console::cell(column, row);
+            const testing_support::ScreenCell shown = emulator.cell(column, at);
+            const std::string glyph(platform::cp437::glyph(cell.byte));
+            if (shown.text != glyph) return where(column, row) + "shows '" + shown.text + "', not '" + glyph + "'";
+            const Expected colours = colours_of(cell.attribute, profile.colours);
+            if (shown.background != colours.background)
+                return where(column, row) + "background " + std::to_string(shown.background) + ", not " +
+                       std::to_string(colours.background);
+            if (profile.colours == Colours::sixteen && shown.foreground != colours.foreground)
+                return where(column, row) + "foreground " + std::to_string(shown.foreground) + ", not " +
+                       std::to_string(colours.foreground);
+            if (shown.blink != colours.blink) return where(column, row) + "blink differs";
+        }
+    }
+    for (int row = 1; row <= size.rows; ++row)
+        for (int column = 1; column <= size.columns; ++column) {
+            if (column <= console::screen_columns && row <= console::screen_rows) continue;
+            const testing_support::ScreenCell shown = emulator.cell(column, row);
+            if (shown.text != " " || shown.background != -1) return where(column, row) + "outside the screen is not blank";
+        }
+    const bool visible = !console::cursor_hidden();
+    if (!profile.hide_cursor.empty() && emulator.cursor_visible() != visible) return "the cursor's visibility differs";
+    const int row = terminal_row(console::cursor_row(), size);
+    if (visible && row != 0 && console::cursor_column() <= size.columns &&
+        (emulator.cursor_column() != console::cursor_column() || emulator.cursor_row() != row))
+        return "the cursor is at " + std::to_string(emulator.cursor_column()) + "," +
+               std::to_string(emulator.cursor_row());
+    return "";
+}
+
+// The CSI sequences of a frame that the profile does not allow: a sequence it lacks, or an
+// erase while the colours are not the default on a terminal that does not erase in colour.
+std::string forbidden_sequences(std::string_view frame, const Profile& p) {
+    bool pen_default = true;
+    for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
+        if (frame[i] != '\x1b' || frame[i + 1] != '[') continue;
+        std::size_t end = i + 2;
+        while (end < frame.size() && (frame[end] < 0x40 || frame[end] > 0x7E)) ++end;
+        if (end == frame.size()) return "a cut-off sequence";
+        const std::string_view parameters = frame.substr(i + 2, end - i - 2);
+        const char final_byte = frame[end];
+        const std::string sequence = "ESC [" + std::string(parameters) + final_byte;
+        if (final_byte == 'm') pen_default = parameters.empty() || parameters == "0";
+        const bool erases = std::string_view("KXJLMST@P").find(final_byte) != std::string_view::npos;
+        if (erases && !p.back_colour_erase && !pen_default) return sequence + " while colours are set, without bce";
+        const struct {
+            char final_byte;
+            bool allowed;
+        } rules[] = {{'S', p.scroll_lines},  {'T', p.scroll_lines},     {'L', p.insert_delete_lines},
+                     {'M', p.insert_delete_lines}, {'@', p.insert_delete_characters},
+                     {'P', p.insert_delete_characters}, {'X', p.erase_characters}, {'K', p.erase_line},
+                     {'J', p.erase_display}, {'G', p.column_address}, {'d', p.row_address},
+                     {'C', p.cursor_forward}, {'D', p.cursor_back}};
+        for (const auto& rule : rules)
+            if (final_byte == rule.final_byte && !rule.allowed) return sequence + ", which the terminal lacks";
+        if (final_byte == 'r' && !parameters.empty() && !p.scroll_region) return sequence + ": no scroll region";
+        i = end;
+    }
+    return "";
+}
+
+std::string frame() {
+    platform::output::discard();
+    platform::renderer::render();
+    std::string bytes(platform::output::contents());
+    platform::output::discard();
+    return bytes;
+}
+
+} // namespace
+
+std::vector<Terminal> terminals() {
+    return {
+        {"xterm", capabilities::built_in_xterm()}, {"screen", screen_profile()}, {"linux", linux_profile()},
+        {"vt220", vt220_profile()},                {"bare", bare_profile()},     {"wraps at once", wraps_at_once_profile()},
+    };
+}
+
+std::vector<Size> sizes() { return {{80, 25}, {80, 24}, {60, 20}, {100, 30}}; }
+
+std::string run(const Terminal& terminal, Size size, const std::uint8_t* data, std::size_t length) {
+    capabilities::use(terminal.profile);
+    platform::renderer::assume_size(size.columns, size.rows);
+    Reader in{data, length};
+    draw_start(in);
+    platform::renderer::invalidate();
+    testing_support::Emulator emulator(size.columns, size.rows);
+    std::string failure;
+    int frames = 0;
+    while (failure.empty()) {
+        const std::string bytes = frame();
+        emulator.feed(bytes);
+        ++frames;
+        failure = forbidden_sequences(bytes, terminal.profile);
+        if (failure.empty()) failure = compare(emulator, terminal.profile, size);
+        if (!failure.empty() || !in.more()) break;
+        for (int operations = 1 + in.next() % 8; operations > 0 && in.more(); --operations) apply_operation(in);
+    }
+    platform::renderer::assume_size(0, 0);
+    if (failure.empty()) return "";
+    std::ostringstream report;
+    report << terminal.name << " at " << size.columns << "x" << size.rows << ", frame " << frames << ": " << failure;
+    return report.str();
+}
+
+} // namespace render_check
