@@ -1,0 +1,128 @@
+// The viewer on terminals other than an 80x25 xterm: GNU screen, the Linux console's
+// repertoire, and the common 80x24 window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "pty_session.h"
+
+using namespace std::chrono_literals;
+using testing_support::blatter_binary;
+using testing_support::numbered_text;
+using testing_support::PtySession;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr int blue = 4, cyan = 6;
+
+std::string status(int top_line, int first_column = 1) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Zl:%05d Sp:%03d", top_line, first_column);
+    return text;
+}
+
+bool shows(PtySession& session, int row, const std::string& text) {
+    return session.wait_for([&] { return session.row_contains(row, text); }, 5s);
+}
+
+// Every cell of the frame has its background: the bars cyan, the text rows blue.
+void expect_backgrounds(PtySession& session, int rows, const std::string& when) {
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            const int expected = row == 1 || row == rows ? cyan : blue;
+            ASSERT_EQ(session.cell(column, row).background, expected)
+                << when << ": cell " << column << "," << row << "\n" << session.screen().screen_text();
+        }
+}
+
+// Runs the program with another TERM, in the session's pseudo-terminal.
+std::vector<std::string> with_term(const std::string& term, const std::string& path) {
+    return {"/usr/bin/env", "TERM=" + term, blatter_binary(), path};
+}
+
+bool has_program(const char* path) { return ::access(path, X_OK) == 0; }
+
+} // namespace
+
+// GNU screen with its default settings erases in the default colours (no bce): every cell
+// must still be written in its colour.
+TEST(Terminals, GnuScreenShowsEveryCellInItsColour) {
+    if (!has_program("/usr/bin/screen")) GTEST_SKIP() << "GNU screen is not installed";
+    TempDir dir;
+    const std::string path = dir.write("t.txt", numbered_text(100));
+    const std::string sockets = dir.path("sockets");
+    ::mkdir(sockets.c_str(), 0700);
+    // No login record: screen would otherwise report that it cannot write utmp on the last row.
+    const std::string config = dir.write("screenrc", "deflogin off\n");
+    PtySession session;
+    session.start({"/usr/bin/env", "SCREENDIR=" + sockets, "/usr/bin/screen", "-q", "-c", config, blatter_binary(), path});
+    ASSERT_TRUE(shows(session, 25, status(1))) << session.screen().screen_text();
+    session.settle();
+    expect_backgrounds(session, 25, "first frame");
+    const struct {
+        const char* key;
+        const char* name;
+        std::string status;
+    } steps[] = {
+        {"\x1b[6~", "PgDn", status(23)},      {"\x1b[B", "Down", status(24)},
+        {"\x1b[1;5D", "Ctrl+Left", status(24, 11)}, {"\x1b[D", "Left", status(24, 12)},
+        {"\x1b[C", "Right", status(24, 11)},  {"\x1b[F", "End", status(100, 11)},
+        {"\x1b[H", "Home", status(1)},
+    };
+    for (const auto& step : steps) {
+        session.send(step.key);
+        ASSERT_TRUE(shows(session, 25, step.status)) << step.name << "\n" << session.screen().screen_text();
+        session.settle();
+        expect_backgrounds(session, 25, step.name);
+    }
+    session.send("\x1b");
+    EXPECT_GE(session.wait_exit(5s), 0);
+}
+
+// A window of 24 rows: the title on its first row, the key bar and the status on its last,
+// 22 text rows between; PgDn goes on right after the last row shown.
+TEST(Terminals, A24RowWindowKeepsTheKeyBar) {
+    TempDir dir;
+    const std::string path = dir.write("t.txt", numbered_text(100));
+    PtySession session(80, 24);
+    session.start({blatter_binary(), path});
+    ASSERT_TRUE(shows(session, 24, status(1))) << session.screen().screen_text();
+    session.settle();
+    EXPECT_TRUE(session.row_contains(1, " KORNBLUM TOOLS"));
+    EXPECT_TRUE(session.row_contains(24, " ESC │ ↑↓→← │ Bild↑↓ │ Pos1/Ende"));
+    EXPECT_TRUE(session.row_contains(23, "Zeile 22 "));
+    expect_backgrounds(session, 24, "first frame");
+    session.send("\x1b[6~");
+    ASSERT_TRUE(shows(session, 24, status(23))) << session.screen().screen_text();
+    EXPECT_TRUE(session.row_contains(2, "Zeile 23 "));
+    EXPECT_TRUE(session.row_contains(23, "Zeile 44 "));
+    session.send("\x1b[B");
+    ASSERT_TRUE(shows(session, 24, status(24)));
+    session.settle();
+    EXPECT_TRUE(session.row_contains(23, "Zeile 45 ")) << session.screen().screen_text();
+    expect_backgrounds(session, 24, "after Down");
+}
+
+// The Linux console's entry: no SU/SD, no alternate screen, bright as bold. libvterm
+// understands all it is sent, so the screen must come out whole after every kind of move.
+TEST(Terminals, TheLinuxConsolesRepertoireDrawsTheSameScreen) {
+    TempDir dir;
+    const std::string path = dir.write("t.txt", numbered_text(100));
+    PtySession session;
+    session.start(with_term("linux", path));
+    ASSERT_TRUE(shows(session, 25, status(1))) << session.screen().screen_text();
+    for (const char* key : {"\x1b[6~", "\x1b[B", "\x1b[B", "\x1b[A", "\x1b[5~", "\x1b[F", "\x1b[H"}) session.send(key);
+    ASSERT_TRUE(shows(session, 25, status(1)));
+    session.settle();
+    const std::string output = session.take_output();
+    EXPECT_EQ(output.find("\x1b[3S"), std::string::npos);
+    for (int row = 2; row <= 24; ++row)
+        EXPECT_TRUE(session.row_contains(row, "Zeile " + std::to_string(row - 1) + " ")) << row << "\n"
+                                                                                         << session.screen().screen_text();
+    expect_backgrounds(session, 25, "after the moves");
+    session.send("\x1b");
+    EXPECT_EQ(session.wait_exit(5s), 0);
+}
