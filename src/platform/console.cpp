@@ -73,11 +73,23 @@ bool is_console_control(unsigned char byte) {
 
 // The normal console is a stream: controls go to the terminal as they are, unless they
 // are to show as glyphs, and the rest as glyphs.
-void put_stream(std::string_view text, bool controls_as_glyphs = false) {
+void put_stream(std::string_view text, bool controls_as_glyphs) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (is_console_control(byte) && !controls_as_glyphs) output::append_char(c);
         else output::append(cp437::glyph(byte));
+    }
+}
+
+void write_bytes(std::string_view text, bool controls_as_glyphs) {
+    if (!screen.direct) {
+        put_stream(text, controls_as_glyphs);
+        return;
+    }
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (controls_as_glyphs) put_glyph_direct(byte);
+        else put_direct(byte);
     }
 }
 
@@ -100,26 +112,14 @@ void move_cursor(int column, int row) {
     screen.row = row;
 }
 
-void write_text(std::string_view text) {
-    if (!screen.direct) {
-        put_stream(text);
-        return;
-    }
-    for (char c : text) put_direct(static_cast<unsigned char>(c));
-}
+void write_text(std::string_view text) { write_bytes(text, false); }
 
 void write_line(std::string_view text) {
     write_text(text);
     end_line();
 }
 
-void write_glyphs(std::string_view text) {
-    if (!screen.direct) {
-        put_stream(text, true);
-        return;
-    }
-    for (char c : text) put_glyph_direct(static_cast<unsigned char>(c));
-}
+void write_glyphs(std::string_view text) { write_bytes(text, true); }
 
 void write_glyph_line(std::string_view text) {
     write_glyphs(text);
@@ -128,7 +128,7 @@ void write_glyph_line(std::string_view text) {
 
 void write_error_line(std::string_view text) {
     output::flush();
-    put_stream(text);
+    put_stream(text, false);
     output::append(escapes::line_feed);
     const std::string_view line = output::contents();
     terminal::write_error(line.data(), line.size());
