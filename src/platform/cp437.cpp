@@ -64,14 +64,6 @@ constexpr std::array<Utf8, 256> make_glyphs() {
 
 constexpr std::array<Utf8, 256> glyphs = make_glyphs();
 
-// Returns the CP437 byte whose glyph is c, or '?' when there is none.
-char byte_for(char32_t c) {
-    if (c < 0x80) return static_cast<char>(c);
-    for (int i = 1; i < 256; ++i)
-        if (code_points[i] == c) return static_cast<char>(i);
-    return '?';
-}
-
 // Decodes one UTF-8 character at text[i]; returns its length, 0 when the byte is invalid.
 std::size_t decode(std::string_view text, std::size_t i, char32_t& c) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -94,6 +86,15 @@ std::size_t decode(std::string_view text, std::size_t i, char32_t& c) {
 std::string_view glyph(unsigned char byte) {
     const Utf8& g = glyphs[byte];
     return {g.bytes, g.length};
+}
+
+char32_t code_point(unsigned char byte) { return code_points[byte]; }
+
+char byte_for(char32_t c) {
+    if (c < 0x80) return static_cast<char>(c);
+    for (int i = 1; i < 256; ++i)
+        if (code_points[i] == c) return static_cast<char>(i);
+    return '?';
 }
 
 std::size_t from_utf8(std::string_view text, char* out, std::size_t capacity) {

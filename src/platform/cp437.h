@@ -10,6 +10,10 @@ namespace platform::cp437 {
 
 // The UTF-8 form of the glyph a byte shows as on the PC screen (0x00 as a blank).
 std::string_view glyph(unsigned char byte);
+// The same glyph as its Unicode code point.
+char32_t code_point(unsigned char byte);
+// The byte whose glyph is the character c; "?" when code page 437 has none.
+char byte_for(char32_t c);
 
 // The CP437 form of UTF-8 text: each character that has a CP437 code becomes that
 // byte, any other character or invalid byte becomes "?"; cut at 255 bytes.
