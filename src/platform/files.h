@@ -44,4 +44,8 @@ int status();
 // The absolute form of a name, resolved lexically against the current directory.
 std::string full_path(std::string_view name);
 
+// How a full path shortened to its tail begins: "/..." on POSIX; on Windows the
+// path's drive, then "\...".
+ByteString shortened_path_head(std::string_view full_path);
+
 } // namespace platform::files

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace viewer {
 namespace {
@@ -14,7 +15,6 @@ constexpr std::string_view freeware = "FREEWARE";
 // ESC, the arrows up, down, right, left, Bild with up and down, Pos1/Ende: 0xB3 is the bar.
 constexpr std::string_view key_help = " ESC \xB3 \x18\x19\x1A\x1B \xB3 Bild\x18\x19 \xB3 Pos1/Ende";
 static_assert(key_help.size() == 32);
-constexpr std::string_view shortened_head = "/...";
 
 struct Layout {
     int screen_rows = console::screen_rows;
@@ -66,8 +66,8 @@ void write_centred(int left, int right, int row, std::string_view text, TextAttr
 
 platform::ByteString shorten_path(std::string_view path, int max_length) {
     if (static_cast<int>(path.size()) <= max_length) return platform::make_string(path);
-    platform::ByteString result = platform::make_string(shortened_head);
-    const std::size_t tail = static_cast<std::size_t>(max_length) - 1 - shortened_head.size();
+    platform::ByteString result = platform::files::shortened_path_head(path);
+    const std::size_t tail = static_cast<std::size_t>(max_length) - 1 - result.length;
     platform::append(result, path.substr(path.size() - tail));
     return result;
 }

@@ -30,8 +30,8 @@ void write_glyphs_at(std::string_view text, int row, int column, TextAttribute a
 void fill_at(int count, char byte, int row, int column, TextAttribute attribute);
 // Writes the text centred between left and right, every byte as its glyph; nothing is cleared.
 void write_centred(int left, int right, int row, std::string_view text, TextAttribute attribute);
-// A path of at most max_length bytes as it is; a longer one as "/..." and its tail,
-// max_length - 1 bytes in all.
+// A path of at most max_length bytes as it is; a longer one as the system's head
+// ("/...", or "C:\..." on Windows) and its tail, max_length - 1 bytes in all.
 platform::ByteString shorten_path(std::string_view path, int max_length);
 
 // Starts the full screen and draws everything but the text rows and the status field,

@@ -94,6 +94,8 @@ void append_components(std::string& path, std::string_view rest) {
 
 } // namespace
 
+ByteString shortened_path_head(std::string_view) { return make_string("/..."); }
+
 std::string full_path(std::string_view name) {
     std::string path = "/";
     if (name.empty() || name.front() != '/') {
