@@ -1,0 +1,45 @@
+#include "platform/process.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/output.h"
+#include "platform/terminal.h"
+#include "platform/windows/command_line.h"
+#include "platform/windows/wide.h"
+#include "platform/windows/win32.h"
+
+namespace platform::process {
+namespace {
+
+// The words of the command line in UTF-8, the program's name first.
+std::vector<std::string> words;
+
+} // namespace
+
+// The C runtime's argv is in the ANSI code page, which loses names; the wide command line does not.
+void start(int, char**) {
+    words = command_line::split(wide::to_utf8(::GetCommandLineW()));
+    console::reset();
+    terminal::install_signal_handlers();
+}
+
+int argument_count() { return words.empty() ? 0 : static_cast<int>(words.size()) - 1; }
+
+ByteString argument(int n) { return cp437::from_utf8(native_argument(n)); }
+
+const char* native_argument(int n) {
+    return n >= 1 && n <= argument_count() ? words[static_cast<std::size_t>(n)].c_str() : "";
+}
+
+void exit(int code) {
+    if (console::direct_mode()) output::discard();
+    terminal::restore();
+    output::flush();
+    std::exit(code);
+}
+
+} // namespace platform::process
