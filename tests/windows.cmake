@@ -1,0 +1,32 @@
+# The test program of the Windows build: the shared logic's tests and the Windows
+# backend's own. Cross-built, ctest runs it under wine.
+if(CMAKE_CROSSCOMPILING)
+  # Debian's libgtest-dev ships GoogleTest's sources: built here with the cross compiler.
+  set(BLATTER_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, for a cross build")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)
+  add_subdirectory(${BLATTER_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL SYSTEM)
+  # Its warnings are GoogleTest's own; without link-time optimisation they do not
+  # come back when the tests link.
+  foreach(target gtest gtest_main)
+    target_compile_options(${target} PRIVATE -w)
+    set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+  endforeach()
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+add_executable(unit_tests
+  platform/cp437_test.cpp
+  platform/memory_test.cpp
+  platform/console_test.cpp
+  platform/key_decoder_test.cpp
+  viewer/navigation_test.cpp
+  ${windows_logic_tests}
+  platform/windows/backend_test.cpp
+)
+target_link_libraries(unit_tests PRIVATE blatter_core GTest::gtest_main)
+# Listed when the tests run, not when they are built: under wine that is where wine belongs.
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
