@@ -109,12 +109,11 @@ private:
     Cell cells_[25][80];
 };
 
-// Every byte a text line can show: CR and Ctrl+Z end lines and the text, and bell,
-// backspace and LF act on the screen instead of showing.
+// Every byte a text line can show: CR and Ctrl+Z end lines and the text.
 std::string showable_bytes() {
     std::string bytes;
     for (int byte = 0; byte < 256; ++byte)
-        if (byte != 7 && byte != 8 && byte != 10 && byte != 13 && byte != 26) bytes += static_cast<char>(byte);
+        if (byte != 13 && byte != 26) bytes += static_cast<char>(byte);
     return bytes;
 }
 

@@ -111,6 +111,9 @@ void invalidate() {
     frame.cursor_column = frame.cursor_row = frame.cursor_hidden = unknown;
 }
 
+// The program's own screen buffer is always the screen's size: there is no other to draw for.
+void assume_size(int, int) {}
+
 CHAR_INFO rendered_cell(int column, int row) { return frame.cells[row - 1][column - 1]; }
 
 bool row_changed(int row) { return frame.changed[row - 1]; }

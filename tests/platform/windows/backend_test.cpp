@@ -59,27 +59,23 @@ protected:
 } // namespace
 
 TEST(WindowsRenderer, CellsBecomeConsoleCellsWithEveryAttribute) {
-    // write_text keeps bell, backspace, LF and CR out of the cells; every other byte goes in.
     console::reset(true);
     renderer::invalidate();
+    std::string bytes;
+    for (int byte = 0; byte < 256; ++byte) bytes += static_cast<char>(byte);
     for (int attribute = 0; attribute < 256; ++attribute) {
         console::set_attribute(static_cast<platform::TextAttribute>(attribute));
         console::move_cursor(1, 1);
-        for (int byte = 0; byte < 256; ++byte) {
-            if (byte == 7 || byte == 8 || byte == 10 || byte == 13) continue;
-            const char c = static_cast<char>(byte);
-            console::move_cursor(1 + byte % 80, 1 + byte / 80);
-            console::write_text({&c, 1});
-        }
+        console::write_glyphs(bytes);
         renderer::render();
         for (int byte = 0; byte < 256; ++byte) {
-            if (byte == 7 || byte == 8 || byte == 10 || byte == 13) continue;
             const CHAR_INFO cell = renderer::rendered_cell(1 + byte % 80, 1 + byte / 80);
             ASSERT_EQ(cell.Char.UnicodeChar, platform::cp437::code_point(static_cast<unsigned char>(byte))) << byte;
             ASSERT_EQ(cell.Attributes, attribute) << byte;
         }
     }
     EXPECT_EQ(renderer::rendered_cell(4, 1).Char.UnicodeChar, L'\u2665'); // byte 3
+    EXPECT_EQ(renderer::rendered_cell(8, 1).Char.UnicodeChar, L'\u2022'); // byte 7, the bell's glyph
     EXPECT_EQ(renderer::rendered_cell(80, 25).Attributes, 0x07);
     console::reset();
 }
