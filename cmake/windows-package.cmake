@@ -1,0 +1,11 @@
+# The Windows release, made with cpack: one ZIP of blatter.exe, the README and the
+# manual as plain text with Windows line ends.
+install(TARGETS blatter RUNTIME DESTINATION .)
+configure_file(README.md README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(man/blatter-windows.txt blatter.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/blatter.txt DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME blatter-${PROJECT_VERSION}-windows-x86_64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
