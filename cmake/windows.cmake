@@ -1,5 +1,9 @@
-# The Windows release, made with cpack: one ZIP of blatter.exe, the README and the
-# manual as plain text with Windows line ends.
+# The Windows program: one static blatter.exe, which needs nothing beside it (the C++
+# runtime and the threads library are linked in, natively built too), and its release,
+# made with cpack: one ZIP of blatter.exe, the README and the manual as plain text
+# with Windows line ends.
+target_link_options(blatter PRIVATE -static)
+
 install(TARGETS blatter RUNTIME DESTINATION .)
 configure_file(README.md README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(man/blatter-windows.txt blatter.txt @ONLY NEWLINE_STYLE CRLF)
