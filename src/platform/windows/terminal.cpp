@@ -135,15 +135,18 @@ constexpr KnownSequence known_sequences[] = {
     {escapes::hide_cursor, Control::hide_cursor},
 };
 
-// As the command "cls" does: the whole buffer blank in its current colours, the cursor at the top.
-void clear_console(HANDLE console) {
+// The window's part of the buffer blank in its current colours, as a terminal erases its
+// display: the lines scrolled out of the window stay.
+void clear_window(HANDLE console) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!::GetConsoleScreenBufferInfo(console, &info)) return;
-    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-    DWORD done = 0;
-    ::FillConsoleOutputCharacterW(console, L' ', cells, COORD{0, 0}, &done);
-    ::FillConsoleOutputAttribute(console, info.wAttributes, cells, COORD{0, 0}, &done);
-    ::SetConsoleCursorPosition(console, COORD{0, 0});
+    const SMALL_RECT& window = info.srWindow;
+    const DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
+    for (SHORT row = window.Top; row <= window.Bottom; ++row) {
+        DWORD done = 0;
+        ::FillConsoleOutputCharacterW(console, L' ', width, COORD{window.Left, row}, &done);
+        ::FillConsoleOutputAttribute(console, info.wAttributes, width, COORD{window.Left, row}, &done);
+    }
 }
 
 void perform(HANDLE console, Control control) {
@@ -155,7 +158,7 @@ void perform(HANDLE console, Control control) {
             ::SetConsoleCursorPosition(console, COORD{info.srWindow.Left, info.srWindow.Top});
         break;
     case Control::clear_screen:
-        clear_console(console);
+        clear_window(console);
         break;
     case Control::show_cursor:
     case Control::hide_cursor:
