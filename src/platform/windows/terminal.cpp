@@ -186,7 +186,10 @@ void write_console(HANDLE console, const char* bytes, std::size_t length) {
             matched = known.bytes.size();
             break;
         }
-        if (matched == 0) write_console_text(console, bytes + done, matched = 1);
+        if (matched == 0) {
+            write_console_text(console, bytes + done, 1); // no sequence of ours: shown as it is
+            matched = 1;
+        }
         done += matched;
     }
 }
