@@ -93,17 +93,22 @@ public:
         }
         return true;
     }
-    // The program has its handler for the signal, from /proc.
-    bool catching(int signal_number) const {
+    // The program (not the test's own copy before exec) has its handlers for the signals, from /proc.
+    bool catching(const std::vector<int>& signal_numbers) const {
         char path[64], line[256];
         std::snprintf(path, sizeof path, "/proc/%d/status", pid_);
         FILE* file = std::fopen(path, "r");
         if (file == nullptr) return false;
         unsigned long long caught = 0;
-        while (std::fgets(line, sizeof line, file) != nullptr)
+        bool program = false;
+        while (std::fgets(line, sizeof line, file) != nullptr) {
+            if (std::strcmp(line, "Name:\tblatter\n") == 0) program = true;
             if (std::strncmp(line, "SigCgt:", 7) == 0) caught = std::strtoull(line + 7, nullptr, 16);
+        }
         std::fclose(file);
-        return (caught & (1ull << (signal_number - 1))) != 0;
+        for (int signal_number : signal_numbers)
+            if ((caught & (1ull << (signal_number - 1))) == 0) return false;
+        return program;
     }
     void signal(int signal_number) const { ::kill(pid_, signal_number); }
     // The raw wait status, -1 when the program is still running at the timeout.
@@ -188,7 +193,9 @@ TEST_F(Signals, EachEndsTheLoadByItself) {
     for (int signal_number : fatal_signals) {
         const std::string what = strsignal(signal_number);
         SignalRun run({blatter_binary(), path}, dir.dir(), false);
-        ASSERT_TRUE(run.wait_for([&] { return run.catching(signal_number); })) << what;
+        // All of them: a sanitizer catches some before the program does.
+        ASSERT_TRUE(run.wait_for([&] { return run.catching({std::begin(fatal_signals), std::end(fatal_signals)}); }))
+            << what;
         run.signal(signal_number);
         const int status = run.wait_status();
         expect_ended_by(status, signal_number, what);
