@@ -118,11 +118,16 @@ void wake() {
     errno = saved_errno;
 }
 
+// Handlers run on a stack of their own, so that a crash by stack overflow still hands the
+// terminal back.
+constexpr std::size_t signal_stack_size = 65536;
+alignas(16) char signal_stack[signal_stack_size];
+
 void install(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigfillset(&action.sa_mask);
-    action.sa_flags = 0; // no SA_RESTART: a blocking call returns and sees the event
+    action.sa_flags = SA_ONSTACK; // and no SA_RESTART: a blocking call returns and sees the event
     ::sigaction(signal_number, &action, nullptr);
 }
 
@@ -276,6 +281,7 @@ void hand_back() {
     }
     if (session.raw) {
         session.raw = 0;
+        // A failure here means the terminal has gone: nothing is left to hand back.
         if (!in_background()) set_modes(session.saved);
     }
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -299,6 +305,10 @@ void install_signal_handlers() {
         }
     }
     session.output_is_terminal = ::isatty(STDOUT_FILENO) != 0;
+    stack_t stack{};
+    stack.ss_sp = signal_stack;
+    stack.ss_size = signal_stack_size;
+    ::sigaltstack(&stack, nullptr);
     install_unless_ignored(SIGINT, on_interrupt);
     for (int signal_number : fatal_signals) install_unless_ignored(signal_number, on_fatal);
 }
