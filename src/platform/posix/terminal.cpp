@@ -297,6 +297,14 @@ void suspend() {
 } // namespace
 
 void install_signal_handlers() {
+    // Ctrl+C first: the earlier it is caught, the shorter the time it would end the run unseen.
+    stack_t stack{};
+    stack.ss_sp = signal_stack;
+    stack.ss_size = signal_stack_size;
+    ::sigaltstack(&stack, nullptr);
+    install_unless_ignored(SIGINT, on_interrupt);
+    for (int signal_number : fatal_signals) install_unless_ignored(signal_number, on_fatal);
+    session.output_is_terminal = ::isatty(STDOUT_FILENO) != 0;
     if (session.wake_pipe[0] < 0 && ::pipe(session.wake_pipe) == 0) {
         for (int& end : session.wake_pipe) {
             end = descriptors::above_standard(end);
@@ -304,13 +312,6 @@ void install_signal_handlers() {
             ::fcntl(end, F_SETFD, FD_CLOEXEC);
         }
     }
-    session.output_is_terminal = ::isatty(STDOUT_FILENO) != 0;
-    stack_t stack{};
-    stack.ss_sp = signal_stack;
-    stack.ss_size = signal_stack_size;
-    ::sigaltstack(&stack, nullptr);
-    install_unless_ignored(SIGINT, on_interrupt);
-    for (int signal_number : fatal_signals) install_unless_ignored(signal_number, on_fatal);
 }
 
 Readiness prepare_full_screen() {
