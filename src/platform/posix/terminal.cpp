@@ -47,9 +47,7 @@ struct Session {
     volatile sig_atomic_t output_failed = 0;
     bool found = false;                       // the terminal has been looked for
     bool keyboard_lost = false;               // the terminal could not be taken or has gone away
-    int keys = no_descriptor;                 // the terminal's input
-    int screen = no_descriptor;               // the terminal's output for the full screen
-    bool output_raw = false;                  // keys and screen are one tty, put in raw mode
+    int tty = no_descriptor;                  // the controlling terminal: keys and the full screen
     bool linux_console = false;
     bool output_is_terminal = false;          // standard output at start
     int wake_pipe[2] = {no_descriptor, no_descriptor}; // signal handlers wake the key wait through it
@@ -93,13 +91,13 @@ bool write_to(int descriptor, const char* bytes, std::size_t length) {
 
 void write_to_screen(std::string_view bytes) {
     // A terminal that fails a write has gone away; the keyboard then ends the run.
-    if (!write_to(session.screen, bytes.data(), bytes.size())) session.keyboard_lost = true;
+    if (!write_to(session.tty, bytes.data(), bytes.size())) session.keyboard_lost = true;
 }
 
 // tcsetattr() again when a signal interrupted it.
 bool set_modes(const termios& modes) {
     for (;;) {
-        if (::tcsetattr(session.keys, TCSANOW, &modes) == 0) return true;
+        if (::tcsetattr(session.tty, TCSANOW, &modes) == 0) return true;
         if (errno != EINTR) return false;
     }
 }
@@ -107,7 +105,7 @@ bool set_modes(const termios& modes) {
 // True when another process group owns the terminal; false when this one does, or when
 // the terminal is not the controlling one and has no owner to ask about.
 bool in_background() {
-    const pid_t owner = ::tcgetpgrp(session.keys);
+    const pid_t owner = ::tcgetpgrp(session.tty);
     return owner > 0 && owner != ::getpgrp();
 }
 
@@ -199,12 +197,6 @@ termios raw_modes(termios modes) {
     return modes;
 }
 
-bool same_device(int a, int b) {
-    struct stat first {}, second {};
-    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) &&
-           first.st_rdev == second.st_rdev;
-}
-
 bool is_linux_console(int descriptor) {
 #ifdef __linux__
     char request = TIOCL_GETSHIFTSTATE;
@@ -217,15 +209,13 @@ bool is_linux_console(int descriptor) {
 
 // The keys and the screen are the controlling terminal's, as other full-screen programs
 // have them, whatever standard input and output are: a pipe, a file, closed.
-bool find_terminal() {
+// No controlling terminal leaves tty at no_descriptor.
+void find_terminal() {
     session.found = true;
     int descriptor;
     do descriptor = ::open(controlling_terminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
     while (descriptor < 0 && errno == EINTR);
-    descriptor = descriptors::above_standard(descriptor);
-    if (descriptor < 0) return false;
-    session.keys = session.screen = descriptor;
-    return true;
+    session.tty = descriptors::above_standard(descriptor);
 }
 
 // A job in the background is stopped by SIGTTOU at tcdrain() until its shell brings it
@@ -233,7 +223,7 @@ bool find_terminal() {
 // Fails when the terminal is gone or can never be had (an orphaned background job).
 bool wait_for_foreground() {
     while (in_background()) {
-        if (::tcdrain(session.keys) == 0) return true; // SIGTTOU is ignored: the terminal may be taken
+        if (::tcdrain(session.tty) == 0) return true; // SIGTTOU is ignored: the terminal may be taken
         if (errno != EINTR) return false;
     }
     return true;
@@ -242,9 +232,9 @@ bool wait_for_foreground() {
 // Raw mode: Ctrl+C arrives as byte 3, output is passed through untouched. The modes to
 // restore are read once, the first time the program owns the terminal.
 bool take_keyboard() {
-    if (session.keys < 0 || !wait_for_foreground()) return false;
+    if (session.tty < 0 || !wait_for_foreground()) return false;
     if (!session.saved_valid) {
-        if (::tcgetattr(session.keys, &session.saved) != 0) return false;
+        if (::tcgetattr(session.tty, &session.saved) != 0) return false;
         session.saved_valid = true;
     }
     session.raw = 1;
@@ -252,8 +242,7 @@ bool take_keyboard() {
         session.raw = 0;
         return false;
     }
-    session.output_raw = same_device(session.keys, session.screen);
-    session.linux_console = is_linux_console(session.keys);
+    session.linux_console = is_linux_console(session.tty);
     return true;
 }
 
@@ -277,7 +266,7 @@ void hand_back() {
     if (session.full_screen) {
         session.full_screen = 0;
         // Starts with ESC, which also ends any sequence a signal cut short.
-        write_to(session.screen, leave_sequence.data(), leave_sequence.size());
+        write_to(session.tty, leave_sequence.data(), leave_sequence.size());
     }
     if (session.raw) {
         session.raw = 0;
@@ -315,8 +304,8 @@ void install_signal_handlers() {
 }
 
 Readiness prepare_full_screen() {
-    if (!session.found && !find_terminal()) return Readiness::no_terminal;
-    if (session.keys < 0) return Readiness::no_terminal;
+    if (!session.found) find_terminal();
+    if (session.tty < 0) return Readiness::no_terminal;
     // Without an entry the built-in xterm profile applies, which can address the cursor.
     if (terminfo::load() && terminfo::string("cup").empty()) return Readiness::no_cursor_addressing;
     return Readiness::ready;
@@ -359,11 +348,11 @@ void write_all(const char* bytes, std::size_t length) {
 
 void write_error(const char* bytes, std::size_t length) { write_to(STDERR_FILENO, bytes, length); }
 
-bool line_feed_keeps_column() { return session.raw && session.output_raw; }
+bool line_feed_keeps_column() { return session.raw != 0; }
 
 Size size() {
     winsize window{};
-    const int screen = session.screen >= 0 ? session.screen : STDOUT_FILENO;
+    const int screen = session.tty >= 0 ? session.tty : STDOUT_FILENO;
     if (::ioctl(screen, TIOCGWINSZ, &window) != 0 && ::ioctl(STDIN_FILENO, TIOCGWINSZ, &window) != 0)
         return {default_columns, default_rows};
     // A terminal that reports no size at all has not been told one.
@@ -389,8 +378,8 @@ Wait wait_for_input(int timeout_ms) {
             session.resized = 0;
             return Wait::resized;
         }
-        if (session.keyboard_lost || session.keys < 0) return Wait::input; // the read tells it has ended
-        pollfd ready[2] = {{session.keys, POLLIN, 0}, {session.wake_pipe[0], POLLIN, 0}};
+        if (session.keyboard_lost || session.tty < 0) return Wait::input; // the read tells it has ended
+        pollfd ready[2] = {{session.tty, POLLIN, 0}, {session.wake_pipe[0], POLLIN, 0}};
         const int count = ::poll(ready, session.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
         if (count < 0 && errno == EINTR) continue;
         if (count == 0) return Wait::timeout;
@@ -405,19 +394,19 @@ Wait wait_for_input(int timeout_ms) {
 }
 
 bool input_pending() {
-    if (session.keyboard_lost || session.keys < 0) return false;
-    pollfd ready{session.keys, POLLIN, 0};
+    if (session.keyboard_lost || session.tty < 0) return false;
+    pollfd ready{session.tty, POLLIN, 0};
     return ::poll(&ready, 1, 0) > 0;
 }
 
 std::size_t read_input(char* buffer, std::size_t capacity) {
-    while (!session.keyboard_lost && session.keys >= 0) {
-        const ssize_t count = ::read(session.keys, buffer, capacity);
+    while (!session.keyboard_lost && session.tty >= 0) {
+        const ssize_t count = ::read(session.tty, buffer, capacity);
         if (count > 0) return static_cast<std::size_t>(count);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0 && errno == EAGAIN) {
             // Someone set the terminal non-blocking: wait for it as a blocking read would.
-            pollfd ready{session.keys, POLLIN, 0};
+            pollfd ready{session.tty, POLLIN, 0};
             ::poll(&ready, 1, -1);
             continue;
         }
@@ -430,7 +419,7 @@ bool control_held() {
 #ifdef __linux__
     if (!session.linux_console) return false;
     char state = TIOCL_GETSHIFTSTATE;
-    return ::ioctl(session.keys, TIOCLINUX, &state) == 0 && (state & (1 << KG_CTRL)) != 0;
+    return ::ioctl(session.tty, TIOCLINUX, &state) == 0 && (state & (1 << KG_CTRL)) != 0;
 #else
     return false;
 #endif

@@ -4,7 +4,7 @@
 
 namespace platform::terminal {
 
-// True when output is passed to the screen untouched (raw mode on the screen's own tty),
+// True when output is passed to the screen untouched (the terminal in raw mode),
 // so that LF moves the cursor down without returning it to column 1.
 bool line_feed_keeps_column();
 
