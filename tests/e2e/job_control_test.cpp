@@ -52,12 +52,11 @@ protected:
         ASSERT_TRUE(prompt()) << session.screen().screen_text();
     }
 
-    // The shell is waiting for a command.
+    // The shell is waiting for a command: the cursor after a fresh prompt.
     bool prompt() {
         return session.wait_for([&] {
-            for (int row = 1; row <= 25; ++row)
-                if (session.row_text(row).rfind("$ ", 0) == 0 && session.screen().cursor_row() == row) return true;
-            return false;
+            const int row = session.screen().cursor_row();
+            return session.screen().cursor_column() == 3 && session.row_text(row).rfind("$ ", 0) == 0;
         });
     }
     bool status_shows(const std::string& status) {
@@ -89,12 +88,8 @@ protected:
         EXPECT_FALSE(session.screen().alternate_screen()) << session.screen().screen_text();
         EXPECT_TRUE(session.screen().cursor_visible());
     }
-    bool shell_shows(const std::string& line_start) {
-        return session.wait_for([&] {
-            for (int row = 1; row <= 25; ++row)
-                if (session.row_text(row).rfind(line_start, 0) == 0) return true;
-            return false;
-        });
+    bool shell_shows(const std::string& text) {
+        return session.wait_for([&] { return session.screen().screen_text().find(text) != std::string::npos; });
     }
     // The viewer ended with ESC and left the modes the shell's commands get: canonical, echoing.
     void expect_normal_end() {
@@ -102,6 +97,7 @@ protected:
         ASSERT_TRUE(prompt()) << session.screen().screen_text();
         session.send("echo Ende $?\r");
         EXPECT_TRUE(shell_shows("Ende 0")) << session.screen().screen_text();
+        ASSERT_TRUE(prompt()) << session.screen().screen_text();
         session.send("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo\r");
         EXPECT_TRUE(shell_shows("icanon echo")) << session.screen().screen_text();
     }
