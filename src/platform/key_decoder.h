@@ -3,6 +3,7 @@
 // feeds the bytes, and says when delay_ms() has passed without a new one.
 #pragma once
 #include <cstddef>
+#include <string_view>
 
 #include "platform/key_codes.h"
 
@@ -15,6 +16,9 @@ constexpr int escape_delay_ms = 100;
 constexpr int sequence_delay_ms = 1000;
 // Bytes waiting to be decoded; a longer sequence is skipped to its end.
 constexpr std::size_t queue_capacity = 64;
+// Key sequences that can be learned besides the built-in ones, and the longest of them.
+constexpr std::size_t learned_capacity = 32;
+constexpr std::size_t longest_learned = 16;
 
 struct Key {
     bool extended; // no character: code is the PC extended key code
@@ -30,6 +34,16 @@ bool take(Key& key, bool timed_out);
 // How long to wait for more bytes before an incomplete sequence is decided.
 int delay_ms();
 bool empty();
+
+// Teaches the decoder the sequence (ESC and what follows) one terminal sends for a key.
+// A sequence the built-in table already knows keeps its meaning there; one that is no
+// whole escape sequence, too long, or one too many, is not taken: false.
+bool learn(std::string_view sequence, unsigned char code);
+
+// The PC code of a cursor key pressed with Ctrl; other codes are returned as they are.
+unsigned char with_control(unsigned char code);
+
+// Forgets the bytes waiting and every learned sequence.
 void reset();
 
 } // namespace platform::key_decoder

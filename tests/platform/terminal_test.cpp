@@ -5,6 +5,8 @@
 
 #include "pty_session.h"
 
+using namespace std::chrono_literals;
+using testing_support::numbered_text;
 using testing_support::PtySession;
 
 namespace {
@@ -112,4 +114,105 @@ TEST(Terminal, HandedBackAfterEveryWayOut) {
             EXPECT_FALSE(run.row_contains(1, "^C^C")) << c.name;
         }
     }
+}
+
+namespace {
+
+// What the terminfo entry of a terminal says one of its keys sends; empty when it has none.
+std::string terminfo_string(const std::string& terminal, const char* capability) {
+    const auto result =
+        testing_support::run_program({"/bin/sh", "-c", "tput -T \"$0\" \"$1\" 2>/dev/null", terminal, capability});
+    return result.exit_code == 0 ? result.output : "";
+}
+
+// Starts the demo on a terminal of the given type.
+void start_demo_as(PtySession& session, const std::vector<std::string>& environment) {
+    std::vector<std::string> argv{"/usr/bin/env"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    argv.push_back(CONSOLE_FIXTURE);
+    session.start(argv);
+    ASSERT_TRUE(session.wait_for([&] { return session.row_contains(3, "ÄÖÜß"); })) << session.screen().screen_text();
+}
+
+// Sends each key and waits until the demo has echoed them all in row 10.
+void expect_keys_echoed(PtySession& session, const std::vector<std::pair<std::string, std::string>>& keys,
+                        const std::string& what) {
+    std::string expected;
+    for (const auto& [bytes, code] : keys) {
+        session.send(bytes);
+        expected += code + " ";
+    }
+    EXPECT_TRUE(session.wait_for([&] { return session.row_text(10).rfind(expected, 0) == 0; }))
+        << what << ": expected " << expected << "\n" << session.row_text(10);
+}
+
+} // namespace
+
+// The key strings of each terminal's terminfo entry, as it sends them with the keypad in
+// application mode (which terminfo describes); the Debian package ncurses-term has the entries
+// that ncurses-base lacks.
+TEST(Terminal, EachTerminalsTerminfoKeysArriveAsPcKeys) {
+    const std::pair<const char*, const char*> capabilities[] = {
+        {"kcuu1", "x48"}, {"kcud1", "x50"}, {"kcub1", "x4B"}, {"kcuf1", "x4D"}, {"khome", "x47"},
+        {"kend", "x4F"},  {"kpp", "x49"},   {"knp", "x51"},   {"kLFT5", "x73"}, {"kRIT5", "x74"},
+        {"ka1", "x47"},   {"ka3", "x49"},   {"kb2", "x4C"},   {"kc1", "x4F"},   {"kc3", "x51"},
+    };
+    std::string missing;
+    for (const char* terminal :
+         {"xterm-256color", "screen", "tmux-256color", "linux", "rxvt-unicode-256color", "st-256color"}) {
+        if (terminfo_string(terminal, "longname").empty()) {
+            missing += std::string(" ") + terminal;
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> keys;
+        for (auto [capability, code] : capabilities) {
+            const std::string bytes = terminfo_string(terminal, capability);
+            if (!bytes.empty()) keys.emplace_back(bytes, code);
+        }
+        EXPECT_GE(keys.size(), 8u) << terminal;
+        PtySession session;
+        start_demo_as(session, {std::string("TERM=") + terminal});
+        expect_keys_echoed(session, keys, terminal);
+        session.send("q");
+        EXPECT_EQ(session.wait_exit(), 0) << terminal;
+    }
+    if (!missing.empty()) GTEST_SKIP() << "no terminfo entry for" << missing << " (Debian: ncurses-term)";
+}
+
+// A terminal whose keys send strings that no other does: they are learned from its entry,
+// except where the built-in table already gives a string its meaning.
+TEST(Terminal, KeysAreLearnedFromTheTerminfoEntry) {
+    testing_support::TempDir dir;
+    const std::string source = dir.write("blatter-test.ti",
+                                         "blatter-test|terminal with unusual key strings,\n"
+                                         "\tam, cols#80, lines#25,\n"
+                                         "\tclear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n"
+                                         "\tkcuu1=\\E[1z, kcud1=\\E[2z, kcub1=\\E[3z, kcuf1=\\E[4z,\n"
+                                         "\tkhome=\\E[5z, kend=\\E[6z, kpp=\\E[7z, knp=\\E[8z,\n"
+                                         "\tkLFT5=\\E[9z, kRIT5=\\E[10z, kb2=\\E[11z, ka1=\\EOq,\n");
+    ASSERT_EQ(testing_support::run_program({"tic", "-x", "-o", dir.path("terminfo"), source}).exit_code, 0);
+    PtySession session;
+    start_demo_as(session, {"TERM=blatter-test", "TERMINFO=" + dir.path("terminfo")});
+    expect_keys_echoed(session,
+                       {{"\x1b[1z", "x48"}, {"\x1b[2z", "x50"}, {"\x1b[3z", "x4B"}, {"\x1b[4z", "x4D"},
+                        {"\x1b[5z", "x47"}, {"\x1b[6z", "x4F"}, {"\x1b[7z", "x49"}, {"\x1b[8z", "x51"},
+                        {"\x1b[9z", "x73"}, {"\x1b[10z", "x74"}, {"\x1b[11z", "x4C"}, {"\x1bOq", "x4F"},
+                        {"\x1b[12z", "xFF"}, {"\x1b[A", "x48"}},
+                       "blatter-test");
+    session.send("q");
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
+// Ctrl+Space sends byte 0; the letters after it stay letters, not Down, PgDn, End, Ctrl+Left.
+TEST(Terminal, ByteZeroThenALetterMovesNothing) {
+    testing_support::TempDir dir;
+    PtySession session;
+    ASSERT_TRUE(testing_support::open_viewer(session, dir.write("t.txt", numbered_text(100))));
+    session.send(std::string("\0P\0Q\0O\0s\0M", 10));
+    session.settle(300ms);
+    EXPECT_TRUE(session.row_contains(25, "Zl:00001 Sp:001")) << session.row_text(25);
+    session.send("\x1b[B");
+    EXPECT_TRUE(session.wait_for([&] { return session.row_contains(25, "Zl:00002 Sp:001"); }));
+    session.send("\x1b");
+    EXPECT_EQ(session.wait_exit(), 0);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/descriptors.h"
 
 namespace platform::files {
 namespace {
@@ -36,6 +37,7 @@ void open_for_reading(const char* name, int access_mode) {
     // A FIFO without a writer blocks here; a signal interrupts it and Ctrl+C ends the run.
     do descriptor = ::open(name, flags);
     while (descriptor < 0 && errno == EINTR);
+    descriptor = descriptors::above_standard(descriptor);
     file.descriptor = descriptor;
     file.status = descriptor < 0 ? (errno != 0 ? errno : status_not_open) : 0;
 }

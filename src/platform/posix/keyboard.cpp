@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
+#include "platform/posix/terminfo.h"
 #include "platform/posix/tty.h"
 #include "platform/renderer.h"
 #include "platform/terminal.h"
@@ -13,9 +14,36 @@ struct State {
     bool extended_waiting = false;
     unsigned char extended_code = 0;
     bool input_ended = false;
+    bool terminal_keys_learned = false;
 };
 
 State state;
+
+struct TerminalKey {
+    const char* capability;
+    unsigned char code;
+};
+
+// The terminfo key strings that name a key the viewer knows. The keypad's corners and
+// centre (ka1 ... kc3) are its 7, 9, 5, 1 and 3, which are Home, PgUp, the centre,
+// End and PgDn without NumLock.
+constexpr TerminalKey terminal_keys[] = {
+    {"kcuu1", keys::code_up},        {"kcud1", keys::code_down},
+    {"kcub1", keys::code_left},      {"kcuf1", keys::code_right},
+    {"khome", keys::code_home},      {"kend", keys::code_end},
+    {"kpp", keys::code_page_up},     {"knp", keys::code_page_down},
+    {"kLFT5", keys::code_control_left}, {"kRIT5", keys::code_control_right},
+    {"ka1", keys::code_home},        {"ka3", keys::code_page_up},
+    {"kb2", keys::code_centre},
+    {"kc1", keys::code_end},         {"kc3", keys::code_page_down},
+};
+
+// Adds what the user's terminal sends for its keys to the built-in spellings.
+void learn_terminal_keys() {
+    state.terminal_keys_learned = true;
+    if (!terminfo::load()) return;
+    for (const TerminalKey& key : terminal_keys) key_decoder::learn(terminfo::string(key.capability), key.code);
+}
 
 void bring_screen_up_to_date() {
     if (console::direct_mode()) renderer::flush();
@@ -58,6 +86,7 @@ unsigned char read_key() {
         state.extended_waiting = false;
         return state.extended_code;
     }
+    if (!state.terminal_keys_learned) learn_terminal_keys();
     key_decoder::Key key{false, keys::escape};
     if (state.input_ended || !next_key(key)) {
         state.input_ended = true;
@@ -65,6 +94,8 @@ unsigned char read_key() {
     }
     if (!key.extended && key.code == keys::control_c) terminal::break_off();
     if (!key.extended) return key.code;
+    // The Linux console sends the same bytes for a cursor key with Ctrl as without.
+    if (terminal::control_held()) key.code = key_decoder::with_control(key.code);
     state.extended_waiting = true;
     state.extended_code = key.code;
     return 0;

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/output.h"
+#include "platform/posix/tty.h"
 #include "platform/terminal.h"
 
 namespace platform::process {
@@ -16,6 +17,7 @@ struct CommandLine {
 };
 
 CommandLine command_line;
+constexpr int exit_code_output_failed = 1;
 
 } // namespace
 
@@ -37,6 +39,9 @@ void exit(int code) {
     if (console::direct_mode()) output::discard();
     terminal::restore();
     output::flush();
+    // Closing lines that could not be written (a full disk, a closed output) make a normal
+    // end a failed one.
+    if (code == 0 && terminal::output_failed()) code = exit_code_output_failed;
     std::exit(code);
 }
 

@@ -1,8 +1,9 @@
 #include "platform/terminal.h"
+#include "platform/posix/capabilities.h"
+#include "platform/posix/descriptors.h"
 #include "platform/posix/terminfo.h"
 #include "platform/posix/tty.h"
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -11,6 +12,10 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/keyboard.h>
+#include <linux/tiocl.h>
+#endif
 
 #include "platform/escapes.h"
 #include "platform/output.h"
@@ -21,37 +26,104 @@ namespace {
 constexpr int default_columns = 80;
 constexpr int default_rows = 25;
 constexpr int exit_code_break = 255;
-constexpr int exit_code_signal_base = 128;
+constexpr int no_descriptor = -1;
+constexpr char controlling_terminal[] = "/dev/tty";
+
+// Every signal whose default action ends the process. Each hands the terminal back and is
+// raised again with that action, so that the parent learns which signal ended the program
+// and a core is still dumped where one would be.
+constexpr int fatal_signals[] = {SIGQUIT, SIGABRT,   SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,  SIGUSR1,
+                                 SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGTERM, SIGHUP};
 
 // Everything the terminal session must remember to hand the terminal back.
 struct Session {
-    termios saved{};
-    volatile sig_atomic_t raw = 0;         // the saved modes must be put back
-    volatile sig_atomic_t full_screen = 0; // the alternate screen is showing
+    termios saved{};                          // the modes found when the program first owned the terminal
+    bool saved_valid = false;
+    volatile sig_atomic_t raw = 0;            // the saved modes must be put back
+    volatile sig_atomic_t full_screen = 0;    // the alternate screen is showing
+    volatile sig_atomic_t screen_owned = 0;   // from enter_full_screen to restore: frames go to the screen
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t continued = 0;
     volatile sig_atomic_t stop_requested = 0;
-    bool output_raw = false;               // standard output is the tty put in raw mode
-    int wake_pipe[2] = {-1, -1};           // signal handlers wake the key wait through it
+    volatile sig_atomic_t output_failed = 0;
+    bool found = false;                       // the terminal has been looked for
+    bool keyboard_lost = false;               // the terminal could not be taken or has gone away
+    int tty = no_descriptor;                  // the controlling terminal: keys and the full screen
+    bool linux_console = false;
+    bool output_is_terminal = false;          // standard output at start
+    int wake_pipe[2] = {no_descriptor, no_descriptor}; // signal handlers wake the key wait through it
 };
 
 Session session;
 
-// Built at compile time so that restore() only has to write it.
-constexpr std::string_view leave_parts[] = {escapes::reset_scroll_region, escapes::reset_attributes,
-                                            escapes::show_cursor, escapes::leave_alternate_screen};
-constexpr std::size_t leave_length = [] {
+// What hands the screen back, built from the terminal's profile before the screen is
+// taken, so that restore() (a signal handler too) only has to write it.
+struct LeaveSequence {
+    static constexpr std::size_t capacity = 256;
+    char bytes[capacity];
     std::size_t length = 0;
-    for (auto part : leave_parts) length += part.size();
-    return length;
-}();
-constexpr std::array<char, leave_length> leave_sequence = [] {
-    std::array<char, leave_length> bytes{};
-    std::size_t i = 0;
-    for (auto part : leave_parts)
-        for (char c : part) bytes[i++] = c;
-    return bytes;
-}();
+
+    void add(std::string_view part) {
+        for (char c : part)
+            if (length < capacity) bytes[length++] = c;
+    }
+};
+
+LeaveSequence leave_sequence;
+
+// Starts with ESC, which also ends any sequence a signal cut short. A terminal without an
+// alternate screen is cleared instead, so that no frame is left behind.
+void prepare_leave_sequence(const capabilities::Profile& profile) {
+    LeaveSequence sequence;
+    if (profile.scroll_region) sequence.add(escapes::reset_scroll_region);
+    sequence.add(profile.reset_attributes.view());
+    sequence.add(profile.show_cursor.view());
+    if (!profile.leave_full_screen.empty()) {
+        sequence.add(profile.leave_full_screen.view());
+    } else if (profile.erase_display) {
+        sequence.add(escapes::cursor_home);
+        sequence.add(escapes::clear_screen_after_home);
+    }
+    leave_sequence = sequence;
+}
+
+// Writes all bytes; false on a failure, with errno telling which. Only write and poll:
+// signal handlers use it too.
+bool write_to(int descriptor, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(descriptor, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EAGAIN) {
+            pollfd ready{descriptor, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
+        if (written <= 0) return false;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void write_to_screen(std::string_view bytes) {
+    // A terminal that fails a write has gone away; the keyboard then ends the run.
+    if (!write_to(session.tty, bytes.data(), bytes.size())) session.keyboard_lost = true;
+}
+
+// tcsetattr() again when a signal interrupted it.
+bool set_modes(const termios& modes) {
+    for (;;) {
+        if (::tcsetattr(session.tty, TCSANOW, &modes) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+// True when another process group owns the terminal; false when this one does, or when
+// the terminal is not the controlling one and has no owner to ask about.
+bool in_background() {
+    const pid_t owner = ::tcgetpgrp(session.tty);
+    return owner > 0 && owner != ::getpgrp();
+}
 
 void wake() {
     const int saved_errno = errno;
@@ -60,11 +132,44 @@ void wake() {
     errno = saved_errno;
 }
 
+// Handlers run on a stack of their own, so that a crash by stack overflow still hands the
+// terminal back.
+constexpr std::size_t signal_stack_size = 65536;
+alignas(16) char signal_stack[signal_stack_size];
+
+void install(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK; // and no SA_RESTART: a blocking call returns and sees the event
+    ::sigaction(signal_number, &action, nullptr);
+}
+
+// A signal ignored at start (nohup, a shell's background job) stays ignored.
+void install_unless_ignored(int signal_number, void (*handler)(int)) {
+    struct sigaction found {};
+    if (::sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
+    install(signal_number, handler);
+}
+
+// Raises the signal with its default action, from its own handler too.
+void raise_by_default(int signal_number) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal_number);
+}
+
 void on_interrupt(int) { break_off(); }
 
-void on_termination(int signal_number) {
+void on_fatal(int signal_number) {
     restore();
-    ::_exit(exit_code_signal_base + signal_number);
+    raise_by_default(signal_number);
 }
 
 void on_resize(int) {
@@ -72,7 +177,22 @@ void on_resize(int) {
     wake();
 }
 
+void on_stop(int);
+
+// Stops the process as SIGTSTP does by default, and returns when it is continued.
+void stop_now() {
+    const int saved_errno = errno;
+    raise_by_default(SIGTSTP);
+    install(SIGTSTP, on_stop);
+    errno = saved_errno;
+}
+
+// With the screen shown, the key wait hands the terminal back before stopping.
 void on_stop(int) {
+    if (!session.screen_owned) {
+        stop_now();
+        return;
+    }
     session.stop_requested = 1;
     wake();
 }
@@ -82,95 +202,145 @@ void on_continue(int) {
     wake();
 }
 
-void install(int signal_number, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0; // no SA_RESTART: a blocking read returns and sees the event
-    ::sigaction(signal_number, &action, nullptr);
+termios raw_modes(termios modes) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
-termios raw_modes(termios modes_now) {
-    modes_now.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    modes_now.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    modes_now.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    modes_now.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    modes_now.c_cflag |= CS8;
-    modes_now.c_cc[VMIN] = 1;
-    modes_now.c_cc[VTIME] = 0;
-    return modes_now;
+bool is_linux_console(int descriptor) {
+#ifdef __linux__
+    char request = TIOCL_GETSHIFTSTATE;
+    return ::ioctl(descriptor, TIOCLINUX, &request) == 0;
+#else
+    (void)descriptor;
+    return false;
+#endif
 }
 
-// Raw mode: Ctrl+C arrives as byte 3, output is passed through untouched.
-void take_keyboard() {
-    if (!::isatty(STDIN_FILENO)) return;
-    if (!session.raw) {
-        if (::tcgetattr(STDIN_FILENO, &session.saved) != 0) return;
+// The keys and the screen are the controlling terminal's, as other full-screen programs
+// have them, whatever standard input and output are: a pipe, a file, closed.
+// No controlling terminal leaves tty at no_descriptor.
+void find_terminal() {
+    session.found = true;
+    int descriptor;
+    do descriptor = ::open(controlling_terminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    while (descriptor < 0 && errno == EINTR);
+    session.tty = descriptors::above_standard(descriptor);
+}
+
+// A job in the background is stopped by SIGTTOU at tcdrain() until its shell brings it
+// to the foreground; SIGCONT's handler then interrupts the call and the loop asks again.
+// Fails when the terminal is gone or can never be had (an orphaned background job).
+bool wait_for_foreground() {
+    while (in_background()) {
+        if (::tcdrain(session.tty) == 0) return true; // SIGTTOU is ignored: the terminal may be taken
+        if (errno != EINTR) return false;
     }
-    const termios raw = raw_modes(session.saved);
-    // TCSANOW keeps keys typed ahead.
-    if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) session.raw = 1;
-    struct stat input {}, output {};
-    session.output_raw = session.raw && ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
-                       S_ISCHR(output.st_mode) && input.st_rdev == output.st_rdev;
+    return true;
+}
+
+// Raw mode: Ctrl+C arrives as byte 3, output is passed through untouched. The modes to
+// restore are read once, the first time the program owns the terminal.
+bool take_keyboard() {
+    if (session.tty < 0 || !wait_for_foreground()) return false;
+    if (!session.saved_valid) {
+        if (::tcgetattr(session.tty, &session.saved) != 0) return false;
+        session.saved_valid = true;
+    }
+    session.raw = 1;
+    if (!set_modes(raw_modes(session.saved))) {
+        session.raw = 0;
+        return false;
+    }
+    session.linux_console = is_linux_console(session.tty);
+    return true;
 }
 
 void take_terminal() {
-    take_keyboard();
-    // Goes out with the first frame, in the same write.
-    output::append(escapes::enter_alternate_screen);
+    if (!take_keyboard()) {
+        session.keyboard_lost = true;
+        return;
+    }
+    session.continued = 0;
+    const capabilities::Profile& profile = capabilities::current();
+    prepare_leave_sequence(profile);
     session.full_screen = 1;
+    // Goes out with the next frame, in the same write.
+    output::append(profile.enter_full_screen.view());
+}
+
+// The alternate screen left and the saved modes back, with every signal held off so that
+// none finds it half done. A job no longer in the foreground leaves the modes to the shell
+// that now owns the terminal.
+void hand_back() {
+    sigset_t all, before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
+    if (session.full_screen) {
+        session.full_screen = 0;
+        write_to(session.tty, leave_sequence.bytes, leave_sequence.length);
+    }
+    if (session.raw) {
+        session.raw = 0;
+        // A failure here means the terminal has gone: nothing is left to hand back.
+        if (!in_background()) set_modes(session.saved);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Hands the terminal back, stops, and takes it again when continued.
 void suspend() {
-    restore();
-    install(SIGTSTP, SIG_DFL);
-    ::raise(SIGTSTP);
-    install(SIGTSTP, on_stop);
+    hand_back();
+    stop_now();
     take_terminal();
 }
 
 } // namespace
 
 void install_signal_handlers() {
+    // Ctrl+C first: the earlier it is caught, the shorter the time it would end the run unseen.
+    stack_t stack{};
+    stack.ss_sp = signal_stack;
+    stack.ss_size = signal_stack_size;
+    ::sigaltstack(&stack, nullptr);
+    install_unless_ignored(SIGINT, on_interrupt);
+    for (int signal_number : fatal_signals) install_unless_ignored(signal_number, on_fatal);
+    session.output_is_terminal = ::isatty(STDOUT_FILENO) != 0;
     if (session.wake_pipe[0] < 0 && ::pipe(session.wake_pipe) == 0) {
-        for (int end : session.wake_pipe) {
+        for (int& end : session.wake_pipe) {
+            end = descriptors::above_standard(end);
             ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
             ::fcntl(end, F_SETFD, FD_CLOEXEC);
         }
     }
-    ::signal(SIGPIPE, SIG_IGN);
-    install(SIGINT, on_interrupt);
-    install(SIGTERM, on_termination);
-    // Started with nohup: a hangup stays ignored, and the failing read ends the run.
-    struct sigaction hangup {};
-    if (::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) install(SIGHUP, on_termination);
 }
 
 Readiness prepare_full_screen() {
+    if (!session.found) find_terminal();
+    if (session.tty < 0) return Readiness::no_terminal;
     // Without an entry the built-in xterm profile applies, which can address the cursor.
     if (terminfo::load() && terminfo::string("cup").empty()) return Readiness::no_cursor_addressing;
     return Readiness::ready;
 }
 
 void enter_full_screen() {
-    take_terminal();
+    if (!session.found) find_terminal();
+    session.screen_owned = 1;
     install(SIGWINCH, on_resize);
-    install(SIGTSTP, on_stop);
     install(SIGCONT, on_continue);
+    install_unless_ignored(SIGTSTP, on_stop);
+    take_terminal();
 }
 
 void restore() {
-    if (session.full_screen) {
-        session.full_screen = 0;
-        // Starts with ESC, which also ends any sequence a signal cut short.
-        write_all(leave_sequence.data(), leave_sequence.size());
-    }
-    if (session.raw) {
-        session.raw = 0;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &session.saved);
-    }
+    hand_back();
+    session.screen_owned = 0;
 }
 
 void break_off() {
@@ -178,44 +348,33 @@ void break_off() {
     // On a terminal the line discipline may already have echoed "^C": write over it.
     static constexpr char on_terminal[] = "\r^C\n";
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    write_all(on_terminal + (terminal ? 0 : 1), sizeof on_terminal - (terminal ? 1 : 2));
+    write_to(STDOUT_FILENO, on_terminal + (terminal ? 0 : 1), sizeof on_terminal - (terminal ? 1 : 2));
     ::_exit(exit_code_break);
 }
 
-// Only write and poll: signal handlers use it too.
+// Frames go to the screen while it is shown and are dropped while it is handed back;
+// everything else is the normal console's, on standard output.
 void write_all(const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && errno == EAGAIN) {
-            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-            ::poll(&ready, 1, -1);
-            continue;
-        }
-        if (written <= 0) return;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
+    if (session.screen_owned) {
+        if (session.full_screen) write_to_screen({bytes, length});
+        return;
     }
+    // A terminal that has gone away ends the run as a hangup does; any other failure is kept.
+    if (!write_to(STDOUT_FILENO, bytes, length) && !(errno == EIO && session.output_is_terminal))
+        session.output_failed = 1;
 }
 
-void write_error(const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
+void write_error(const char* bytes, std::size_t length) { write_to(STDERR_FILENO, bytes, length); }
 
-bool line_feed_keeps_column() { return session.raw && session.output_raw; }
+bool line_feed_keeps_column() { return session.raw != 0; }
 
 Size size() {
     winsize window{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0 && ::ioctl(STDIN_FILENO, TIOCGWINSZ, &window) != 0)
+    const int screen = session.tty >= 0 ? session.tty : STDOUT_FILENO;
+    if (::ioctl(screen, TIOCGWINSZ, &window) != 0 && ::ioctl(STDIN_FILENO, TIOCGWINSZ, &window) != 0)
         return {default_columns, default_rows};
-    // A terminal that reports no size at all has not been told one.
-    if (window.ws_col == 0 && window.ws_row == 0) return {default_columns, default_rows};
+    // A terminal that reports no size in either direction has not been told one.
+    if (window.ws_col == 0 || window.ws_row == 0) return {default_columns, default_rows};
     return {window.ws_col, window.ws_row};
 }
 
@@ -224,23 +383,21 @@ Wait wait_for_input(int timeout_ms) {
         if (session.stop_requested) {
             session.stop_requested = 0;
             suspend();
-            session.continued = 0;
             return Wait::resumed;
         }
         if (session.continued) {
             session.continued = 0;
-            // Whoever stopped us may have changed the tty modes meanwhile.
-            if (session.raw) {
-                const termios raw = raw_modes(session.saved);
-                ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-            }
+            // Stopped and continued from outside (SIGSTOP): whoever had the terminal
+            // meanwhile may have changed its modes and screen.
+            if (session.screen_owned) take_terminal();
             return Wait::resumed;
         }
         if (session.resized) {
             session.resized = 0;
             return Wait::resized;
         }
-        pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {session.wake_pipe[0], POLLIN, 0}};
+        if (session.keyboard_lost || session.tty < 0) return Wait::input; // the read tells it has ended
+        pollfd ready[2] = {{session.tty, POLLIN, 0}, {session.wake_pipe[0], POLLIN, 0}};
         const int count = ::poll(ready, session.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
         if (count < 0 && errno == EINTR) continue;
         if (count == 0) return Wait::timeout;
@@ -255,17 +412,37 @@ Wait wait_for_input(int timeout_ms) {
 }
 
 bool input_pending() {
-    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    if (session.keyboard_lost || session.tty < 0) return false;
+    pollfd ready{session.tty, POLLIN, 0};
     return ::poll(&ready, 1, 0) > 0;
 }
 
 std::size_t read_input(char* buffer, std::size_t capacity) {
-    for (;;) {
-        const ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
+    while (!session.keyboard_lost && session.tty >= 0) {
+        const ssize_t count = ::read(session.tty, buffer, capacity);
         if (count > 0) return static_cast<std::size_t>(count);
         if (count < 0 && errno == EINTR) continue;
-        return 0;
+        if (count < 0 && errno == EAGAIN) {
+            // Someone set the terminal non-blocking: wait for it as a blocking read would.
+            pollfd ready{session.tty, POLLIN, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
+        break;
     }
+    return 0;
 }
+
+bool control_held() {
+#ifdef __linux__
+    if (!session.linux_console) return false;
+    char state = TIOCL_GETSHIFTSTATE;
+    return ::ioctl(session.tty, TIOCLINUX, &state) == 0 && (state & (1 << KG_CTRL)) != 0;
+#else
+    return false;
+#endif
+}
+
+bool output_failed() { return session.output_failed != 0; }
 
 } // namespace platform::terminal
