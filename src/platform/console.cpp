@@ -144,7 +144,7 @@ void clear_screen() {
     fill(&screen.cells[0][0], screen_rows * screen_columns, {' ', screen.current});
     screen.column = 1;
     screen.row = 1;
-    if (!screen.direct) {
+    if (!screen.direct && terminal::output_is_terminal()) {
         output::append(escapes::cursor_home);
         output::append(escapes::clear_screen);
     }
@@ -153,7 +153,8 @@ void clear_screen() {
 void set_cursor_shape(unsigned char start, unsigned char end) {
     screen.cursor_start = start;
     screen.cursor_end = end;
-    if (!screen.direct) output::append(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
+    if (!screen.direct && terminal::output_is_terminal())
+        output::append(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
 }
 
 unsigned char video_mode() { return video_mode_colour; }

@@ -38,6 +38,10 @@ void restore();
 // Writes all bytes to the screen's output; gives up quietly when it is gone.
 void write_all(const char* bytes, std::size_t length);
 
+// True when standard output is a terminal: the normal console's clear and cursor
+// sequences go only there, never into a file or a pipe.
+bool output_is_terminal();
+
 // Writes all bytes to the error stream.
 void write_error(const char* bytes, std::size_t length);
 

@@ -366,6 +366,8 @@ void write_all(const char* bytes, std::size_t length) {
 
 void write_error(const char* bytes, std::size_t length) { write_to(STDERR_FILENO, bytes, length); }
 
+bool output_is_terminal() { return session.output_is_terminal; }
+
 bool line_feed_keeps_column() { return session.raw != 0; }
 
 Size size() {

@@ -263,6 +263,8 @@ void write_all(const char* bytes, std::size_t length) { write_stream(STD_OUTPUT_
 
 void write_error(const char* bytes, std::size_t length) { write_stream(STD_ERROR_HANDLE, bytes, length); }
 
+bool output_is_terminal() { return is_console(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+
 Size size() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     const HANDLE console = session.original != nullptr ? session.original : ::GetStdHandle(STD_OUTPUT_HANDLE);
