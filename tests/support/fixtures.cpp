@@ -1,0 +1,63 @@
+#include "fixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "child_process.h"
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/blatter-test-XXXXXX";
+    static_assert(sizeof pattern - 1 == path_length);
+    if (::mkdtemp(pattern) == nullptr) std::abort();
+    dir_ = pattern;
+}
+
+TempDir::~TempDir() {
+    ::nftw(
+        dir_.c_str(),
+        [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& bytes) const {
+    const std::string full = path(name);
+    const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return full;
+}
+
+std::string TempDir::make_directory(const std::string& name) const {
+    const std::string full = path(name);
+    for (std::size_t slash = full.find('/', dir_.size() + 1); slash != std::string::npos; slash = full.find('/', slash + 1))
+        ::mkdir(full.substr(0, slash).c_str(), 0755);
+    ::mkdir(full.c_str(), 0755);
+    return full;
+}
+
+bool open_viewer(PtySession& session, const std::string& path, const std::string& directory) {
+    session.start({blatter_binary(), path}, directory);
+    if (!session.wait_for([&] { return session.row_contains(25, "Zl:00001 Sp:001"); })) return false;
+    session.settle();
+    session.take_output();
+    return true;
+}
+
+std::string numbered_text(int count) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+} // namespace testing_support

@@ -1,0 +1,47 @@
+// What many tests share: temporary files, sample texts, the program's fixed texts as a
+// UTF-8 terminal shows them, and the viewer started on a file.
+#pragma once
+#include <string>
+
+#include "session.h"
+
+namespace testing_support {
+
+// A fresh directory under /tmp, removed with all it holds. Its path is always
+// path_length bytes long, so that a test can make a full path of a length it needs.
+class TempDir {
+public:
+    static constexpr std::size_t path_length = 24; // "/tmp/blatter-test-XXXXXX"
+
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    // Writes a file in the directory; its full path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+    // Makes a directory in it (and those above, within it); its full path.
+    std::string make_directory(const std::string& name) const;
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+// The program's banner line with its line end. Inline, so that it is initialised before
+// any test file's own constants built from it.
+inline const std::string banner = "BLATTER Version 1.2  Kornblum Tools · Brombeerhang 7 · 38531 Quendelhausen\n";
+
+// The two lines of the end screen, and both with their line ends as the program writes them.
+inline const std::string end_screen_first_line = "BLATTER ist nun beendet";
+inline const std::string end_screen_second_line = "BLATTER Info's mit dem Aufruf: BLATTER /?";
+inline const std::string end_screen = end_screen_first_line + "\n" + end_screen_second_line + "\n";
+
+// A text of count lines "Zeile 1" to "Zeile count", with CR LF line ends.
+std::string numbered_text(int count);
+
+// Starts blatter on a file and waits for its first page, then forgets the output so far;
+// false when the page does not come.
+bool open_viewer(PtySession& session, const std::string& path, const std::string& directory = "");
+
+} // namespace testing_support
