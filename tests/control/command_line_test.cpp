@@ -73,7 +73,7 @@ TEST(CommandLine, AFileIsLoadedReleasedAndTheEndScreenShown) {
     chmod(path.c_str(), 0444); // read-only files count as existing and open read-only
     const auto result = run_program({blatter_binary(), path}); // input ends at once: as if ESC
     EXPECT_EQ(result.exit_code, 0);
-    const std::string end = "BLATTER ist nun beendet\nBLATTER Info's mit dem Aufruf: BLATTER /?\n";
+    const std::string& end = testing_support::end_screen;
     ASSERT_GE(result.output.size(), end.size());
     EXPECT_EQ(result.output.substr(result.output.size() - end.size()), end);
 }

@@ -1,6 +1,8 @@
 // Unusual files, and a terminal that is resized, flooded, suspended or closed.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cctype>
 #include <csignal>
 #include <fcntl.h>
 #include <random>
@@ -21,7 +23,7 @@ using testing_support::TempDir;
 namespace {
 
 using testing_support::banner;
-const std::string end_screen = "BLATTER ist nun beendet\nBLATTER Info's mit dem Aufruf: BLATTER /?\n";
+using testing_support::end_screen;
 constexpr int nobody = 65534;
 
 bool ends_with(const std::string& text, const std::string& tail) {
@@ -66,10 +68,13 @@ TEST(UnusualFiles, EachEndsWithTheRightReportOrView) {
     EXPECT_EQ(null_device.exit_code, 0);
     EXPECT_TRUE(ends_with(null_device.output, end_screen));
 
+    // As root, the open fails only for another user, who must reach the program too.
     const std::string locked = dir.write("locked.txt", "geheim\r\n");
     chmod(locked.c_str(), 0);
     chmod(dir.dir().c_str(), 0755);
-    const auto refused = run_program({blatter_binary(), locked}, "", "", geteuid() == 0 ? nobody : -1);
+    const bool root = geteuid() == 0;
+    const std::string program = root ? testing_support::reachable_copy_of_blatter(dir.dir()) : blatter_binary();
+    const auto refused = run_program({program, locked}, "", "", root ? nobody : -1);
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(refused.output, banner + "Fehler beim Öffnen von " + locked + "\n");
 }
@@ -84,17 +89,19 @@ TEST(UnusualFiles, AFileThatComesAndGoesIsReportedOrShownNeverCrashes) {
             unlink(path.c_str());
         }
     });
-    int shown = 0, missing = 0, unopened = 0;
+    // Each run sees the file, or misses it at the check, or loses it between check and open.
+    std::string upper_path = path;
+    for (char& c : upper_path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string missing = banner + upper_path + " wurde nicht gefunden\n";
+    const std::string unopened = banner + "Fehler beim Öffnen von " + path + "\n";
     for (int i = 0; i < 200; ++i) {
         const auto result = run_program({blatter_binary(), path});
-        if (result.exit_code == 0 && ends_with(result.output, end_screen)) ++shown;
-        else if (result.exit_code == 1 && ends_with(result.output, " wurde nicht gefunden\n")) ++missing;
-        else if (result.exit_code == 1 && result.output.find("Fehler beim Öffnen von ") != std::string::npos) ++unopened;
-        else ADD_FAILURE() << result.exit_code << ": " << result.output;
+        const bool expected = result.exit_code == 0 ? ends_with(result.output, end_screen)
+                            : result.exit_code == 1 && (result.output == missing || result.output == unopened);
+        if (!expected) ADD_FAILURE() << "run " << i << ", exit code " << result.exit_code << ":\n" << result.output;
     }
     stop = true;
     flicker.join();
-    EXPECT_EQ(shown + missing + unopened, 200);
 }
 
 TEST(UnusualFiles, AHugeSingleLineIsReadThrough) {

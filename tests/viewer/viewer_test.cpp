@@ -6,6 +6,8 @@
 #include "pty_session.h"
 
 using testing_support::blatter_binary;
+using testing_support::end_screen_first_line;
+using testing_support::end_screen_second_line;
 using testing_support::numbered_text;
 using testing_support::open_viewer;
 using testing_support::PtySession;
@@ -209,8 +211,10 @@ TEST(Viewer, EscapeEndsWithTheEndScreen) {
     ASSERT_TRUE(open_viewer(session, dir.write("t.txt", numbered_text(100)))) << session.screen().screen_text();
     session.send("\x1b[B\x1b");
     EXPECT_EQ(session.wait_exit(), 0);
-    EXPECT_EQ(row_from(session, 1, 1, 24), "BLATTER ist nun beendet ");
-    EXPECT_EQ(row_from(session, 2, 1, 42), "BLATTER Info's mit dem Aufruf: BLATTER /? ");
+    for (int row : {1, 2}) {
+        const std::string& line = row == 1 ? end_screen_first_line : end_screen_second_line;
+        EXPECT_EQ(row_from(session, row, 1, line.size() + 1), line + " ");
+    }
     EXPECT_EQ(session.row_text(3), std::string(80, ' '));
     EXPECT_EQ(session.cell(1, 1).background, -1);
     EXPECT_EQ(session.cell(1, 1).foreground, -1);
