@@ -21,8 +21,10 @@ TEST(Cp437, EveryByteRoundTripsThroughItsGlyph) {
         const std::string glyph(cp437::glyph(static_cast<unsigned char>(b)));
         const auto back = cp437::from_utf8(glyph);
         ASSERT_EQ(back.length, 1) << b;
-        EXPECT_EQ(static_cast<unsigned char>(back.bytes[0]), b == 0x20 ? 0x20 : b) << b;
+        EXPECT_EQ(static_cast<unsigned char>(back.bytes[0]), b) << b;
     }
+    // Byte 0 shows as a blank, which reads back as the blank 0x20.
+    EXPECT_EQ(cp437::from_utf8(cp437::glyph(0)).view(), " ");
 }
 
 TEST(Cp437, FromUtf8) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/memory.h"
 
 namespace memory = platform::memory;
@@ -25,11 +28,32 @@ TEST(Memory, ARequestLargerThanTheRestFails) {
     memory::reset();
 }
 
-TEST(Memory, OffsetsNameBlocks) {
+TEST(Memory, EveryBlockOfAFullHeapIsFoundAgainFromItsOffset) {
+    // The line table keeps 4-byte offsets, not pointers: every block must come back
+    // whole from its offset, with no other block's bytes in it.
     memory::reset();
-    void* a = memory::allocate(16);
-    void* b = memory::allocate(16);
-    EXPECT_EQ(memory::block_at(memory::offset_of(b)), b);
-    EXPECT_EQ(memory::offset_of(b) - memory::offset_of(a), 16u);
+    struct Block {
+        void* pointer;
+        std::size_t offset, size;
+        unsigned char tag;
+    };
+    std::vector<Block> blocks;
+    for (std::size_t i = 0;; ++i) {
+        const std::size_t size = 1 + i * 37 % 256;
+        void* pointer = memory::allocate(size);
+        if (pointer == nullptr) break;
+        const auto tag = static_cast<unsigned char>(i % 251 + 1);
+        std::memset(pointer, tag, size);
+        blocks.push_back({pointer, memory::offset_of(pointer), size, tag});
+    }
+    EXPECT_LT(memory::largest_free_block(), 256u);
+    for (const Block& block : blocks) {
+        ASSERT_EQ(memory::block_at(block.offset), block.pointer);
+        EXPECT_LE(block.offset + block.size, memory::heap_size);
+        const auto* bytes = static_cast<const unsigned char*>(memory::block_at(block.offset));
+        for (std::size_t i = 0; i < block.size; ++i) ASSERT_EQ(bytes[i], block.tag) << block.offset << "+" << i;
+    }
+    for (const Block& block : blocks) memory::release(block.pointer, block.size);
+    EXPECT_EQ(memory::largest_free_block(), memory::heap_size);
     memory::reset();
 }
