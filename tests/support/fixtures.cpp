@@ -13,7 +13,6 @@ namespace testing_support {
 
 TempDir::TempDir() {
     char pattern[] = "/tmp/blatter-test-XXXXXX";
-    static_assert(sizeof pattern - 1 == path_length);
     if (::mkdtemp(pattern) == nullptr) std::abort();
     dir_ = pattern;
 }

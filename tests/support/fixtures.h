@@ -7,12 +7,9 @@
 
 namespace testing_support {
 
-// A fresh directory under /tmp, removed with all it holds. Its path is always
-// path_length bytes long, so that a test can make a full path of a length it needs.
+// A fresh directory under /tmp, removed with all it holds.
 class TempDir {
 public:
-    static constexpr std::size_t path_length = 24; // "/tmp/blatter-test-XXXXXX"
-
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;

@@ -1,0 +1,88 @@
+// Whole screens of the real program, as a terminal shows them, against golden pictures
+// in viewer/screens. With BLATTER_UPDATE_SCREENS=1 a run writes what it saw into the
+// files instead (and skips); read the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string ctrl_left = "\x1b[1;5D";
+
+// A text that shows what the page must get right: code page 437 glyphs, control bytes,
+// a tab, lines cut at column 79 and beyond column 160, and a last line without a line end.
+std::string sample_text() {
+    std::string ruler; // "....+....1....+....2" up to 255 bytes: its digit is the tens of the column
+    for (int column = 1; column <= 255; ++column)
+        ruler += column % 10 == 0 ? static_cast<char>('0' + column / 10 % 10) : column % 5 == 0 ? '+' : '.';
+    std::string text;
+    text += "Bildschirmprobe f\x81r blatter: \x84\x94\x81 \x8E\x99\x9A \xE1 \xC9\xCD\xBB \xBA \xC8\xCD\xBC \xB0\xB1\xB2\xDB\r\n";
+    text += "\r\n";
+    text += ruler + "\r\n";
+    text += "Tabulator:\tzwischen\tW\x94rtern\r\n";
+    text += std::string("Steuerbytes: \x01\x02\x03\x04\x05\x06 \x0E\x0F\x10\x11 \x1B \x7F \x00 Ende", 35) + "\r\n";
+    text += std::string(78, '-') + "|\r\n"; // 79 bytes: the last text column
+    text += std::string(79, '=') + "X\r\n"; // 80 bytes: the X is never shown
+    for (int n = 8; n <= 40; ++n) {
+        std::string line = "Zeile " + std::to_string(n) + " ";
+        const std::size_t length = static_cast<std::size_t>(100 + n * 5);
+        for (char letter = 'a'; line.size() < length && line.size() < 255; letter = letter == 'z' ? 'a' : letter + 1)
+            line += letter;
+        text += line + "\r\n";
+    }
+    text += "Letzte Zeile, ohne Zeilenende";
+    return text;
+}
+
+struct Case {
+    const char* name; // the golden screen is viewer/screens/<name>.txt
+    std::vector<std::string> keys;
+};
+
+const Case cases[] = {
+    {"start", {}},
+    {"end", {"\x1b[F"}},
+    {"column_160", std::vector<std::string>(16, ctrl_left)},
+};
+
+std::string screen_file(const Case& c) { return std::string(SCREENS_DIR) + "/" + c.name + ".txt"; }
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class Screens : public ::testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(Screens, AsGolden) {
+    const Case& c = GetParam();
+    Picture expected;
+    std::string error;
+    ASSERT_TRUE(read_picture(screen_file(c), expected, error)) << error;
+    // The title shows the last 25 bytes of the full path, which this test chooses, so the
+    // picture holds wherever the temporary directory lies.
+    TempDir dir;
+    dir.make_directory("texte");
+    const std::string path = dir.write("texte/bildschirmprobe.txt", sample_text());
+    PtySession session(expected.columns, expected.rows);
+    ASSERT_TRUE(open_viewer(session, path)) << session.screen().screen_text();
+    for (const std::string& key : c.keys) session.send(key);
+    session.wait_for([&] { return same_picture(picture_of(session.screen(), expected.title), expected); },
+                     std::chrono::seconds(3));
+    session.settle();
+    const Picture actual = picture_of(session.screen(), expected.title);
+    if (std::getenv("BLATTER_UPDATE_SCREENS") != nullptr) {
+        std::ofstream(screen_file(c)) << format_picture(actual);
+        GTEST_SKIP() << "written to " << screen_file(c);
+    }
+    EXPECT_TRUE(same_picture(actual, expected)) << "\n" << side_by_side(expected, actual);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, Screens, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
