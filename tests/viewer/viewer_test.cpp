@@ -42,12 +42,15 @@ std::vector<std::string> repeated(const std::string& key, int count, const std::
 } // namespace
 
 TEST(Viewer, TheFrame) {
+    // A full path of 30 bytes, the longest shown whole: the name makes up the length.
     TempDir dir;
-    dir.write("a.txt", "Hallo\r\n");
+    ASSERT_LE(dir.dir().size(), 24u);
+    const std::string name = std::string(30 - dir.dir().size() - 5, 'a') + ".txt";
+    dir.write(name, "Hallo\r\n");
     PtySession session;
-    ASSERT_TRUE(open_viewer(session, "a.txt", dir.dir())) << session.screen().screen_text();
+    ASSERT_TRUE(open_viewer(session, name, dir.dir())) << session.screen().screen_text();
     // Row 1: label, the full path centred, FREEWARE; black on cyan.
-    const std::string path = dir.path("a.txt");
+    const std::string path = dir.path(name);
     ASSERT_EQ(path.size(), 30u);
     EXPECT_EQ(row_from(session, 1, 1, 15), " KORNBLUM TOOLS");
     EXPECT_EQ(row_from(session, 1, 29, 30), path);
