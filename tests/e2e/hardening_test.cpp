@@ -126,8 +126,7 @@ TEST(UnusualFiles, ControlCEndsAReadThatWaitsForEver) {
     PtySession session;
     session.start({blatter_binary(), fifo});
     ASSERT_TRUE(session.wait_catching(SIGINT));
-    session.settle(300ms);
-    EXPECT_TRUE(session.running());
+    ASSERT_TRUE(session.wait_blocked()); // in the open, which waits for a writer
     session.send("\x03");
     EXPECT_EQ(session.wait_exit(2s), 255);
     EXPECT_TRUE(session.row_contains(1, "^C"));
@@ -140,8 +139,7 @@ TEST(UnusualFiles, ControlCEndsAReadThatWaitsForEver) {
     const int writer = open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(write(writer, "angefangen", 10), 10);
-    waiting.settle(300ms);
-    EXPECT_TRUE(waiting.running());
+    ASSERT_TRUE(waiting.wait_blocked()); // in the read, which waits for the line's end
     waiting.send("\x03");
     EXPECT_EQ(waiting.wait_exit(2s), 255);
     close(writer);

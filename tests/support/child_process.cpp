@@ -135,6 +135,12 @@ ProcessStatus process_status(int pid) {
         }
     }
     std::fclose(file);
+    std::snprintf(path, sizeof path, "/proc/%d/io", pid);
+    if ((file = std::fopen(path, "r")) != nullptr) {
+        while (std::fgets(line, sizeof line, file) != nullptr)
+            if (std::strncmp(line, "rchar:", 6) == 0) status.bytes_read = std::strtoull(line + 6, nullptr, 10);
+        std::fclose(file);
+    }
     return status;
 }
 

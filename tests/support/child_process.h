@@ -32,12 +32,13 @@ struct Command {
 // A wait status as one number: the exit code, or 128 + the signal that ended the child.
 int decode_status(int status);
 
-// What /proc/<pid>/status says about a process, read in one pass.
+// What /proc/<pid>/status and /proc/<pid>/io say about a process.
 struct ProcessStatus {
-    bool found = false;          // false when the process is gone
-    char state = '?';            // R, S, T (stopped), Z, ...
+    bool found = false;               // false when the process is gone
+    char state = '?';                 // R, S (waiting), T (stopped), Z, ...
     std::uint64_t caught_signals = 0; // bit n - 1 for signal n
     long peak_memory_kb = -1;
+    std::uint64_t bytes_read = 0;     // by all its reads so far, terminal input included
 };
 ProcessStatus process_status(int pid);
 

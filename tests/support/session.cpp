@@ -99,6 +99,31 @@ void PtySession::send(const std::string& bytes) {
     }
 }
 
+bool PtySession::send_and_wait_idle(const std::string& bytes, std::chrono::milliseconds timeout) {
+    const std::uint64_t before = process_status(program_pid()).bytes_read;
+    send(bytes);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const ProcessStatus now = process_status(program_pid());
+        if (!now.found || now.state == 'Z') return false;
+        // Having read the bytes, the program runs until it blocks in its next read.
+        if (now.bytes_read >= before + bytes.size() && now.state == 'S') return true;
+        read_some(1);
+    }
+    return false;
+}
+
+bool PtySession::wait_blocked(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const ProcessStatus now = process_status(program_pid());
+        if (!now.found || now.state == 'Z') return false;
+        if (now.state == 'S') return true;
+        read_some(1);
+    }
+    return false;
+}
+
 void PtySession::resize(int columns, int rows) {
     columns_ = columns;
     rows_ = rows;

@@ -23,6 +23,12 @@ public:
     // foreground, with its parent in the same session, so that it can be stopped.
     void start_as_job(const std::vector<std::string>& arguments);
     void send(const std::string& bytes);
+    // Sends the bytes and waits until the program has read them and waits for input
+    // again: all they made it write is written by then. Only for bytes that form whole
+    // keys (after a lone ESC the program waits for more, and that is no idleness).
+    bool send_and_wait_idle(const std::string& bytes, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits until the program sleeps in a call that waits (an open or a read), from /proc.
+    bool wait_blocked(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void resize(int columns, int rows);
     void signal(int signal_number);
     // Hangs the terminal up, as closing a terminal window does.
@@ -49,8 +55,9 @@ public:
     bool row_contains(int row, const std::string& text) const { return emulator_.row_contains(row, text); }
     ScreenCell cell(int column, int row) const { return emulator_.cell(column, row); }
 
-    // Bytes the program wrote since the last call of take_output().
+    // Bytes the program wrote since the last call of take_output(): taken, or only seen.
     std::string take_output();
+    const std::string& output() const { return output_; }
     termios tty_modes() const;
     int columns() const { return columns_; }
     int rows() const { return rows_; }

@@ -169,10 +169,9 @@ TEST(Viewer, Navigation) {
         for (const std::string& key : c.keys) session.send(key);
         EXPECT_TRUE(shows_status(session, status(c.top_line, c.first_column)))
             << c.name << "\n" << session.screen().screen_text();
-        session.settle();
-        const std::string expected = c.top_row;
-        if (expected.empty()) EXPECT_EQ(session.row_text(2), std::string(80, ' ')) << c.name;
-        else EXPECT_EQ(row_from(session, 2, 1, expected.size()), expected) << c.name;
+        const std::string expected = *c.top_row == 0 ? std::string(80, ' ') : std::string(c.top_row);
+        EXPECT_TRUE(session.wait_for([&] { return row_from(session, 2, 1, expected.size()) == expected; }))
+            << c.name << "\n" << session.screen().screen_text();
     }
 }
 
@@ -198,13 +197,36 @@ TEST(Viewer, EveryEncodingOfTheKeys) {
 }
 
 TEST(Viewer, AKeyThatChangesNothingWritesNothing) {
+    // Each key is read on its own, then comes a fence, Down, whose frame is known: the
+    // output up to the fence's status must be that frame alone. Up leads back each time.
+    const std::string down = "\x1b[B", up = "\x1b[A";
     TempDir dir;
     PtySession session;
     ASSERT_TRUE(open_viewer(session, dir.write("t.txt", numbered_text(100)))) << session.screen().screen_text();
-    for (const char* key : {"\x1b[A", "x", "\x1b[C", "\x1b[1;5C", "\x1bOP", "\x1b[2~", " ", "\x1b[<0;5;5M"}) {
+    // The frames of Down and Up from the state after an Up, each waited for in full once.
+    auto whole_frame = [&](const std::string& key, int top_line) {
         session.send(key);
-        session.settle(std::chrono::milliseconds(250));
-        EXPECT_EQ(session.take_output(), "") << key + (key[0] == '\x1b' ? 1 : 0);
+        EXPECT_TRUE(shows_status(session, status(top_line)));
+        session.settle();
+        return session.take_output();
+    };
+    whole_frame(down, 2);
+    whole_frame(up, 1);
+    const std::string down_frame = whole_frame(down, 2);
+    const std::string up_frame = whole_frame(up, 1);
+    ASSERT_FALSE(down_frame.empty());
+    // What came until the status shows and at least the frame's length has come.
+    auto output_through = [&](const std::string& frame, int top_line) {
+        session.wait_for([&] { return session.row_contains(25, status(top_line)) && session.output().size() >= frame.size(); });
+        return session.take_output();
+    };
+    for (const char* key : {"\x1b[A", "x", "\x1b[C", "\x1b[1;5C", "\x1bOP", "\x1b[2~", " ", "\x1b[<0;5;5M"}) {
+        const std::string shown = key + (key[0] == '\x1b' ? 1 : 0);
+        EXPECT_TRUE(session.send_and_wait_idle(key)) << shown;
+        session.send(down);
+        EXPECT_EQ(output_through(down_frame, 2), down_frame) << shown;
+        session.send(up);
+        ASSERT_EQ(output_through(up_frame, 1), up_frame) << shown;
     }
 }
 
