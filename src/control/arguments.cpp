@@ -28,10 +28,9 @@ void check_arguments() {
         platform::process::exit(exit_code_refused);
     }
     if (file_exists(name.native)) return;
-    platform::ByteString line = name.shown;
-    upper_case(line);
-    platform::append(line, texts::not_found);
-    report_name_and_exit(line.view());
+    platform::ByteString upper = name.shown;
+    upper_case(upper);
+    report_name_and_exit(line_with_name("", upper.view(), texts::not_found).view());
 }
 
 const platform::FileName& file_name() { return name; }

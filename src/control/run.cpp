@@ -15,9 +15,7 @@ namespace control {
 namespace {
 
 [[noreturn]] void report_with_name(std::string_view message) {
-    platform::ByteString line = platform::make_string(message);
-    platform::append(line, file_name().shown.view());
-    report_name_and_exit(line.view());
+    report_name_and_exit(line_with_name(message, file_name().shown.view(), "").view());
 }
 
 // The load's failures, each with its report; what was closed is the loader's part.

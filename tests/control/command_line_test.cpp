@@ -15,6 +15,12 @@ const std::string usage = banner + "AUFRUF: BLATTER <DATEINAME>\nINFO'S: BLATTER
 
 std::string not_found(const std::string& name) { return banner + name + " wurde nicht gefunden\n"; }
 
+std::string repeated(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
 } // namespace
 
 TEST(CommandLine, Outcomes) {
@@ -76,4 +82,29 @@ TEST(CommandLine, AFileIsLoadedReleasedAndTheEndScreenShown) {
     const std::string& end = testing_support::end_screen;
     ASSERT_GE(result.output.size(), end.size());
     EXPECT_EQ(result.output.substr(result.output.size() - end.size()), end);
+}
+
+TEST(CommandLine, ALongNameLosesItsEndNeverTheMessage) {
+    // A report line holds 255 bytes in code page 437; the message keeps its room.
+    TempDir dir;
+    // A socket exists but cannot be opened; /proc/self/mem cannot be read from its start.
+    const std::string socket = dir.make_directory(std::string(120, 'd') + "/" + std::string(120, 'e')) + "/socket";
+    ASSERT_EQ(mknod(socket.c_str(), S_IFSOCK | 0644, 0), 0);
+    const std::string memory = "/proc/self/" + repeated("./", 130) + "mem";
+    const struct {
+        std::string argument;
+        std::string output;
+    } cases[] = {
+        {std::string(234, 'n'), not_found(std::string(234, 'N'))},
+        {std::string(235, 'n'), not_found(std::string(234, 'N'))},
+        {std::string(300, 'n'), not_found(std::string(234, 'N'))},
+        {repeated("ä", 250), not_found(repeated("ä", 234))}, // one byte each in code page 437
+        {socket, banner + "Fehler beim Öffnen von " + socket.substr(0, 232) + "\n"},
+        {memory, banner + "Lesefehler auf " + memory.substr(0, 240) + "\n"},
+    };
+    for (const auto& c : cases) {
+        const auto result = run_program({blatter_binary(), c.argument});
+        EXPECT_EQ(result.exit_code, 1) << c.argument;
+        EXPECT_EQ(result.output, c.output) << c.argument;
+    }
 }
