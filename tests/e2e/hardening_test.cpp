@@ -205,11 +205,15 @@ TEST_F(TerminalAbuse, RandomBytesAndEndlessSequencesNeitherQuitNorGrow) {
         noise += byte;
         if (random() % 50 == 0) noise += "\x1b[" + std::to_string(random() % 1000) + static_cast<char>(0x40 + random() % 0x3F);
     }
+    // Growth from the viewer's own peak: a sanitizer's or a tool's share stays out of it,
+    // and a decoder that kept the endless sequence would grow by its megabyte.
+    const long peak_at_start = session.peak_memory_kb();
+    ASSERT_GT(peak_at_start, 0);
     session.send(noise);
     session.send("\x1b[" + std::string(1 << 20, '7'));
     session.settle(300ms);
     ASSERT_TRUE(session.running());
-    EXPECT_LT(session.peak_memory_kb(), 8 * 1024);
+    EXPECT_LT(session.peak_memory_kb() - peak_at_start, 256) << "kB, from " << peak_at_start << " kB";
     session.send("~\x1b[H\x1b[B");
     EXPECT_TRUE(shows(session, 25, "Zl:00002 Sp:001")) << session.screen().screen_text();
     session.send("\x1b");
