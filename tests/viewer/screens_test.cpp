@@ -70,8 +70,12 @@ TEST_P(Screens, AsGolden) {
     TempDir dir;
     dir.make_directory("texte");
     const std::string path = dir.write("texte/bildschirmprobe.txt", sample_text());
+    // The keys go only to a program that shows its first page, wherever the terminal's
+    // size puts its status.
     PtySession session(expected.columns, expected.rows);
-    ASSERT_TRUE(open_viewer(session, path)) << session.screen().screen_text();
+    session.start({blatter_binary(), path});
+    ASSERT_TRUE(session.wait_for([&] { return session.screen().screen_text().find("Zl:00001 Sp:001") != std::string::npos; }))
+        << session.screen().screen_text();
     for (const std::string& key : c.keys) session.send(key);
     session.wait_for([&] { return same_picture(picture_of(session.screen(), expected.title), expected); },
                      std::chrono::seconds(3));
