@@ -34,9 +34,11 @@ bool shows(PtySession& session, int row, const std::string& text, std::chrono::m
     return session.wait_for([&] { return session.row_contains(row, text); }, timeout);
 }
 
-// The whole frame is right for a terminal of the session's size.
+// The whole frame is right for a terminal of the session's size: on a shorter one the key
+// bar keeps the last row.
 void expect_frame_fits(PtySession& session, const std::string& status) {
     const int columns = session.columns(), rows = session.rows();
+    const int key_bar_row = rows < 25 ? rows : 25;
     for (int row = 1; row <= rows && row <= 25; ++row)
         for (int column = 1; column <= columns; ++column) {
             const auto cell = session.cell(column, row);
@@ -44,7 +46,7 @@ void expect_frame_fits(PtySession& session, const std::string& status) {
                 ASSERT_EQ(cell.text, " ") << column << "," << row;
                 ASSERT_EQ(cell.background, -1) << column << "," << row;
             } else {
-                const int expected = row == 1 || row == 25 ? 6 : 4;
+                const int expected = row == 1 || row == key_bar_row ? 6 : 4;
                 ASSERT_EQ(cell.background, expected) << column << "," << row << "\n" << session.screen().screen_text();
             }
         }
