@@ -27,7 +27,7 @@ std::string sample_text() {
     text += "\r\n";
     text += ruler + "\r\n";
     text += "Tabulator:\tzwischen\tW\x94rtern\r\n";
-    text += std::string("Steuerbytes: \x01\x02\x03\x04\x05\x06 \x0E\x0F\x10\x11 \x1B \x7F \x00 Ende", 35) + "\r\n";
+    text += std::string("Steuerbytes: \x01\x02\x03\x04\x05\x06 \x07\x08\x0A \x0E\x0F\x10\x11 \x1B \x7F \x00 Ende", 39) + "\r\n";
     text += std::string(78, '-') + "|\r\n"; // 79 bytes: the last text column
     text += std::string(79, '=') + "X\r\n"; // 80 bytes: the X is never shown
     for (int n = 8; n <= 40; ++n) {
