@@ -172,7 +172,7 @@ std::string side_by_side(const Picture& expected, const Picture& actual) {
         for (int row = 0; row < expected.rows || row < actual.rows; ++row) {
             const std::string left = row < expected.rows ? picture_line(expected, part, row) : "";
             const std::string right = row < actual.rows ? picture_line(actual, part, row) : "";
-            char number[8];
+            char number[16];
             std::snprintf(number, sizeof number, "%2d", row + 1);
             out << pad_to(left, width) << (left == right ? "  " : " !") << number << " " << right << "\n";
         }
