@@ -40,9 +40,7 @@ TEST(Frame, WriteCentredPlacesTheTitle) {
                 if (first == 0) first = column;
                 ++count;
             }
-        if (c.length > 0) {
-            EXPECT_EQ(first, c.first_column) << c.length;
-        }
+        EXPECT_EQ(first, c.first_column) << c.length; // 0 when nothing is written
         EXPECT_EQ(count, c.length < 69 ? c.length : 68) << c.length;
         EXPECT_LE(first + count - 1, 77) << c.length;
     }
