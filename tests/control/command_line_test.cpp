@@ -77,7 +77,7 @@ TEST(CommandLine, AFileIsLoadedReleasedAndTheEndScreenShown) {
     TempDir dir;
     const std::string path = dir.write("text.txt", "eins\r\nzwei\r\n");
     chmod(path.c_str(), 0444); // read-only files count as existing and open read-only
-    const auto result = run_program({blatter_binary(), path}); // input ends at once: as if ESC
+    const auto result = testing_support::run_viewer({path}); // ESC on the first page
     EXPECT_EQ(result.exit_code, 0);
     const std::string& end = testing_support::end_screen;
     ASSERT_GE(result.output.size(), end.size());

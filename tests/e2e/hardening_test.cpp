@@ -18,6 +18,7 @@ using testing_support::numbered_text;
 using testing_support::open_viewer;
 using testing_support::PtySession;
 using testing_support::run_program;
+using testing_support::run_viewer;
 using testing_support::TempDir;
 
 namespace {
@@ -62,11 +63,11 @@ void expect_frame_fits(PtySession& session, const std::string& status) {
 TEST(UnusualFiles, EachEndsWithTheRightReportOrView) {
     TempDir dir;
     const std::string binary = dir.write("binary.bin", std::string("\0\x01\xff\r\n\0\0\x1b[2J\r\nend", 15));
-    const auto shown = run_program({blatter_binary(), binary});
+    const auto shown = run_viewer({binary});
     EXPECT_EQ(shown.exit_code, 0);
     EXPECT_TRUE(ends_with(shown.output, end_screen));
 
-    const auto null_device = run_program({blatter_binary(), "/dev/null"});
+    const auto null_device = run_viewer({"/dev/null"});
     EXPECT_EQ(null_device.exit_code, 0);
     EXPECT_TRUE(ends_with(null_device.output, end_screen));
 
@@ -92,13 +93,14 @@ TEST(UnusualFiles, AFileThatComesAndGoesIsReportedOrShownNeverCrashes) {
         }
     });
     // Each run sees the file, or misses it at the check, or loses it between check and open.
+    // A run that shows the file is ended by hanging its terminal up, at once.
     std::string upper_path = path;
     for (char& c : upper_path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string missing = banner + upper_path + " wurde nicht gefunden\n";
     const std::string unopened = banner + "Fehler beim Öffnen von " + path + "\n";
     for (int i = 0; i < 200; ++i) {
-        const auto result = run_program({blatter_binary(), path});
-        const bool expected = result.exit_code == 0 ? ends_with(result.output, end_screen)
+        const auto result = run_viewer({path}, "");
+        const bool expected = result.exit_code == 128 + SIGHUP ? result.output.empty()
                             : result.exit_code == 1 && (result.output == missing || result.output == unopened);
         if (!expected) ADD_FAILURE() << "run " << i << ", exit code " << result.exit_code << ":\n" << result.output;
     }

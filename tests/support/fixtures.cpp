@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <ftw.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +45,26 @@ std::string TempDir::make_directory(const std::string& name) const {
         ::mkdir(full.substr(0, slash).c_str(), 0755);
     ::mkdir(full.c_str(), 0755);
     return full;
+}
+
+RunResult run_viewer(const std::vector<std::string>& arguments, const std::string& keys) {
+    const TempDir dir;
+    const std::string output = dir.path("output");
+    std::vector<std::string> command{blatter_binary()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    PtySession session;
+    session.start_with_output(command, output);
+    const bool viewing =
+        session.wait_for([&] { return session.row_contains(25, "Zl:") || !session.running(); }) && session.running();
+    // After a report, and without keys, nothing more is read from the terminal.
+    if (viewing && !keys.empty()) session.send(keys);
+    else session.close_terminal();
+    RunResult result{session.wait_exit(), ""};
+    std::ifstream file(output, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    result.output = bytes.str();
+    return result;
 }
 
 bool open_viewer(PtySession& session, const std::string& path, const std::string& directory) {

@@ -2,7 +2,9 @@
 // UTF-8 terminal shows them, and the viewer started on a file.
 #pragma once
 #include <string>
+#include <vector>
 
+#include "child_process.h"
 #include "session.h"
 
 namespace testing_support {
@@ -36,6 +38,12 @@ inline const std::string end_screen = end_screen_first_line + "\n" + end_screen_
 
 // A text of count lines "Zeile 1" to "Zeile count", with CR LF line ends.
 std::string numbered_text(int count);
+
+// Runs blatter with the arguments in a pseudo-terminal, its standard output captured:
+// once the first page shows, the keys are sent, or with none the terminal is hung up.
+// The exit code and what reached standard output, a report or the end screen's lines;
+// exit code -1 when the run did not end.
+RunResult run_viewer(const std::vector<std::string>& arguments, const std::string& keys = "\x1b");
 
 // Starts blatter on a file and waits for its first page, then forgets the output so far;
 // false when the page does not come.

@@ -44,11 +44,26 @@ void PtySession::enter_terminal_session() {
 }
 
 void PtySession::start(const std::vector<std::string>& arguments, const std::string& directory) {
+    launch(arguments, directory, "");
+}
+
+void PtySession::start_with_output(const std::vector<std::string>& arguments, const std::string& output_file,
+                                   const std::string& directory) {
+    launch(arguments, directory, output_file);
+}
+
+void PtySession::launch(const std::vector<std::string>& arguments, const std::string& directory,
+                        const std::string& output_file) {
     const Command command(arguments, true);
     open_terminal();
     pid_ = ::fork();
     if (pid_ == 0) {
         enter_terminal_session();
+        if (!output_file.empty()) {
+            const int output = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (output < 0 || ::dup2(output, 1) < 0) ::_exit(126);
+            ::close(output);
+        }
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
         command.exec();
     }
@@ -205,7 +220,7 @@ bool PtySession::wait_for(const std::function<bool()>& done, std::chrono::millis
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        read_some(20);
+        read_some(5);
     }
     return true;
 }
@@ -230,9 +245,10 @@ int PtySession::wait_exit(std::chrono::milliseconds timeout) {
             break;
         }
         if (std::chrono::steady_clock::now() > deadline) return -1;
-        read_some(10);
+        read_some(2);
     }
-    while (read_some(20)) {
+    // The output written before the end, which the terminal may still be passing on.
+    while (master_ >= 0 && read_some(20)) {
     }
     return exit_status_;
 }

@@ -19,6 +19,11 @@ public:
 
     // Starts the program with its arguments, in the given directory ("" for the current one).
     void start(const std::vector<std::string>& arguments, const std::string& directory = "");
+    // Starts it so, but with its standard output going to the named file: the viewer
+    // still draws on the terminal, its controlling one, and the end screen's lines go to
+    // the file.
+    void start_with_output(const std::vector<std::string>& arguments, const std::string& output_file,
+                           const std::string& directory = "");
     // Starts it as a shell with job control would: in a process group of its own, in the
     // foreground, with its parent in the same session, so that it can be stopped.
     void start_as_job(const std::vector<std::string>& arguments);
@@ -66,6 +71,7 @@ public:
 
 private:
     bool read_some(int timeout_ms);
+    void launch(const std::vector<std::string>& arguments, const std::string& directory, const std::string& output_file);
     void open_terminal();
     // In the child: a new session whose controlling terminal is the pseudo-terminal.
     void enter_terminal_session();

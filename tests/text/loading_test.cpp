@@ -31,5 +31,5 @@ TEST(Loading, TooManyLongLinesRunOutOfMemory) {
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.output, banner + "Zu wenig Speicher !\n");
     bytes.resize(bytes.size() - 257);
-    EXPECT_EQ(run_program({blatter_binary(), dir.write("fits.txt", bytes)}).exit_code, 0);
+    EXPECT_EQ(testing_support::run_viewer({dir.write("fits.txt", bytes)}).exit_code, 0);
 }
