@@ -200,7 +200,7 @@ TEST(Keys, DelaysAreLongerInsideASequence) {
     key_decoder::push("[", 1);
     EXPECT_FALSE(key_decoder::take(key, false));
     EXPECT_EQ(key_decoder::delay_ms(), key_decoder::sequence_delay_ms);
-    EXPECT_GT(key_decoder::sequence_delay_ms, key_decoder::escape_delay_ms);
+    static_assert(key_decoder::sequence_delay_ms > key_decoder::escape_delay_ms, "a sequence gets longer than a lone ESC");
     key_decoder::push("A", 1);
     ASSERT_TRUE(key_decoder::take(key, false));
     EXPECT_EQ(describe(key), "x48");

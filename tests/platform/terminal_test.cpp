@@ -32,8 +32,6 @@ void expect_terminal_handed_back(PtySession& session, const termios& before) {
 
 } // namespace
 
-int ansi(int pc) { return (pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
-
 TEST(Terminal, CellsColoursAndGlyphsReachTheTerminal) {
     PtySession session;
     start_demo(session);
@@ -41,8 +39,8 @@ TEST(Terminal, CellsColoursAndGlyphsReachTheTerminal) {
     for (int colour = 0; colour < 16; ++colour) {
         const auto cell = session.cell(1 + colour, 1);
         EXPECT_EQ(cell.text, "#");
-        EXPECT_EQ(cell.background, ansi(colour & 7)) << colour;
-        EXPECT_EQ(cell.foreground, ansi(15 - colour)) << colour;
+        EXPECT_EQ(cell.background, testing_support::ansi_colour_of_pc[colour & 7]) << colour;
+        EXPECT_EQ(cell.foreground, testing_support::ansi_colour_of_pc[15 - colour]) << colour;
         EXPECT_EQ(cell.blink, colour >= 8) << colour;
     }
     EXPECT_TRUE(session.cell(1, 2).blink);

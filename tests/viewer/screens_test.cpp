@@ -50,6 +50,7 @@ const Case cases[] = {
     {"start", {}},
     {"end", {"\x1b[F"}},
     {"column_160", std::vector<std::string>(16, ctrl_left)},
+    {"window_80x24", {"\x1b[6~"}},
 };
 
 std::string screen_file(const Case& c) { return std::string(SCREENS_DIR) + "/" + c.name + ".txt"; }
