@@ -11,18 +11,13 @@
 using namespace std::chrono_literals;
 using testing_support::blatter_binary;
 using testing_support::numbered_text;
+using testing_support::status;
 using testing_support::PtySession;
 using testing_support::TempDir;
 
 namespace {
 
 constexpr int blue = 4, cyan = 6;
-
-std::string status(int top_line, int first_column = 1) {
-    char text[32];
-    std::snprintf(text, sizeof text, "Zl:%05d Sp:%03d", top_line, first_column);
-    return text;
-}
 
 bool shows(PtySession& session, int row, const std::string& text) {
     return session.wait_for([&] { return session.row_contains(row, text); }, 5s);

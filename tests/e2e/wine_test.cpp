@@ -12,6 +12,7 @@
 #include "pty_session.h"
 
 using testing_support::numbered_text;
+using testing_support::status;
 using testing_support::PtySession;
 using testing_support::RunResult;
 using testing_support::ScreenCell;
@@ -37,12 +38,6 @@ std::vector<std::string> under_wine(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {WINE, WINDOWS_PROGRAM};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
-}
-
-std::string status(int top_line, int first_column = 1) {
-    char text[32];
-    std::snprintf(text, sizeof text, "Zl:%05d Sp:%03d", top_line, first_column);
-    return text;
 }
 
 bool open_under_wine(PtySession& session, const std::string& name, const std::string& directory) {

@@ -81,4 +81,10 @@ std::string numbered_text(int count) {
     return bytes;
 }
 
+std::string status(int top_line, int first_column) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Zl:%05d Sp:%03d", top_line, first_column);
+    return text;
+}
+
 } // namespace testing_support

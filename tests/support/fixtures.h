@@ -39,6 +39,9 @@ inline const std::string end_screen = end_screen_first_line + "\n" + end_screen_
 // A text of count lines "Zeile 1" to "Zeile count", with CR LF line ends.
 std::string numbered_text(int count);
 
+// The status field as the key bar shows it: "Zl:00001 Sp:001".
+std::string status(int top_line, int first_column = 1);
+
 // Runs blatter with the arguments in a pseudo-terminal, its standard output captured:
 // once the first page shows, the keys are sent, or with none the terminal is hung up.
 // The exit code and what reached standard output, a report or the end screen's lines;

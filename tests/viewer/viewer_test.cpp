@@ -9,6 +9,7 @@ using testing_support::blatter_binary;
 using testing_support::end_screen_first_line;
 using testing_support::end_screen_second_line;
 using testing_support::numbered_text;
+using testing_support::status;
 using testing_support::open_viewer;
 using testing_support::PtySession;
 using testing_support::TempDir;
@@ -16,12 +17,6 @@ using testing_support::TempDir;
 namespace {
 
 constexpr int blue = 4, cyan = 6, black = 0, yellow = 11, light_cyan = 14;
-
-std::string status(int top_line, int first_column = 1) {
-    char text[32];
-    std::snprintf(text, sizeof text, "Zl:%05d Sp:%03d", top_line, first_column);
-    return text;
-}
 
 bool shows_status(PtySession& session, const std::string& expected) {
     return session.wait_for([&] { return session.row_contains(25, expected); }, std::chrono::seconds(3));
