@@ -196,7 +196,10 @@ def main():
     parser.add_argument("--first-paint", action="store_true", help="measure the first paint (and memory) only")
     parser.add_argument("--blatter", default=os.path.join(os.path.dirname(__file__), "..", "build", "blatter"))
     parser.add_argument("--less", default=shutil.which("less") or "less")
+    parser.add_argument("--cpu", type=int, help="run the bench and the programs on this one CPU")
     args = parser.parse_args()
+    if args.cpu is not None:
+        os.sched_setaffinity(0, {args.cpu})  # the programs inherit it
 
     environment = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LESS="", LESSHISTFILE="-",
                        LESSKEY="/dev/null", LESSOPEN="", LESSCLOSE="")
