@@ -41,7 +41,8 @@ enum {
 };
 
 #define CSI "\x1b["
-static const char enter_screen[] = CSI "?1049h" CSI "m" CSI "2;24r" CSI "2J";
+static const char enter_screen[] = CSI "?1049h" CSI "m" CSI "2;24r" CSI "H";
+static const char erase_below[] = CSI "J";
 static const char hide_cursor[] = CSI "?25l";
 static const char sgr_bars[] = CSI "30;46m";
 static const char sgr_text[] = CSI "96;44m";
@@ -263,13 +264,16 @@ static void status(int whole) {
 }
 
 static void first_frame(const char *name) {
+    /* The screen cleared in the text's colours: the rows need no erase of their own. */
     puts_(enter_screen);
+    text_colours();
+    puts_(erase_below);
     title_bar(name);
-    move_to(first_text_row, 1);
+    colours = colours_unknown;
+    puts_("\r\n");
     text_colours();
     for (int row = first_text_row; row <= last_text_row; ++row) {
         row_text(row, 0);
-        puts_(erase_right);
         if (row < last_text_row) puts_("\r\n");
     }
     move_to(25, 1);
