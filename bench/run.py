@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Measures blatter against less -S and against a floor program, in one run.
 
-For each fixture: first-paint time and bytes, bytes and latency per key, a burst
-of 200 Down keys, and peak memory. The three programs take turns in every run;
+For each fixture: first-paint time, bytes and write calls, bytes and latency per
+key, a burst of 200 Down keys, and peak memory. The three programs take turns in every run;
 the table gives each one's median and the medians of the paired ratios
 blatter/less and blatter/floor, with their interquartile range. The floor is
 bench/floor.c, built here with cc -O2 -static: it reads the file in 64 KiB reads
 and paints the same screen with no more than it takes. Needs only Python's
 standard library, a C compiler and less. The output is a Markdown table.
 
-    python3 bench/run.py [--runs N] [--first-paint] [--blatter build/blatter]
+    python3 bench/run.py [--runs N] [--first-paint] [--cpu N] [--blatter build/blatter]
 """
 import argparse
 import fcntl
@@ -30,7 +30,7 @@ import time
 COLUMNS, ROWS = 80, 25
 QUIET = 0.12  # seconds of silence that end a frame
 
-# The same bytes go to both programs: the keypad sequences of an xterm.
+# The same bytes go to every program: the keypad sequences of an xterm.
 KEYS = [
     ("Down", b"\x1bOB"),
     ("Up", b"\x1bOA"),
@@ -110,6 +110,14 @@ class Session:
         received, last = self.frame(first_byte_timeout=0.5)
         return received, (last - sent) if last else 0.0
 
+    def write_calls(self):
+        """The program's write system calls so far."""
+        with open("/proc/%d/io" % self.pid) as f:
+            for line in f:
+                if line.startswith("syscw:"):
+                    return int(line.split()[1])
+        return 0
+
     def peak_memory_kb(self):
         with open("/proc/%d/status" % self.pid) as f:
             for line in f:
@@ -154,12 +162,13 @@ def measure(program, argv, environment, first_paint_only):
     received, last = s.frame()
     result["first paint bytes"] = received
     result["first paint ms"] = (last - s.start) * 1000 if last else 0
+    result["first paint writes"] = s.write_calls()
     if not first_paint_only:
         for name, keys in KEYS:
             received, latency = s.key(keys)
             result[name + " bytes"] = received
             result[name + " ms"] = latency * 1000
-        # Home has put both at column 1; sideways and back leave them there for the burst.
+        # Home has put each at column 1; sideways and back leave it there for the burst.
         for name, keys in zip(("sideways", "sideways back"), SIDEWAYS[program]):
             received, latency = s.key(keys)
             result[name + " bytes"] = received
