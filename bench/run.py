@@ -10,6 +10,7 @@ and paints the same screen with no more than it takes. Needs only Python's
 standard library, a C compiler and less. The output is a Markdown table.
 
     python3 bench/run.py [--runs N] [--first-paint] [--cpu N] [--blatter build/blatter]
+                         [--baseline another/blatter]
 """
 import argparse
 import fcntl
@@ -43,7 +44,8 @@ KEYS = [
 # left by one column and Right back; less's Right moves it by half a screen and Left back.
 # less knows the arrow keys only in the keypad form of its terminal (ESC O C): given
 # ESC [ C it echoes "[C" at its prompt. The floor takes blatter's keys.
-SIDEWAYS = {"blatter": (b"\x1b[D", b"\x1b[C"), "floor": (b"\x1b[D", b"\x1b[C"), "less": (b"\x1bOC", b"\x1bOD")}
+SIDEWAYS = {"blatter": (b"\x1b[D", b"\x1b[C"), "baseline": (b"\x1b[D", b"\x1b[C"), "floor": (b"\x1b[D", b"\x1b[C"),
+            "less": (b"\x1bOC", b"\x1bOD")}
 BURST = b"\x1bOB" * 200
 
 
@@ -205,6 +207,7 @@ def main():
     parser.add_argument("--first-paint", action="store_true", help="measure the first paint (and memory) only")
     parser.add_argument("--blatter", default=os.path.join(os.path.dirname(__file__), "..", "build", "blatter"))
     parser.add_argument("--less", default=shutil.which("less") or "less")
+    parser.add_argument("--baseline", help="another blatter, e.g. an earlier build, measured in the same runs")
     parser.add_argument("--cpu", type=int, help="run the bench and the programs on this one CPU")
     args = parser.parse_args()
     if args.cpu is not None:
@@ -220,12 +223,16 @@ def main():
             "floor": lambda path: [floor, path],
             "less": lambda path: [resolve(args.less), "-S", path],
         }
+        if args.baseline:
+            programs["baseline"] = lambda path: [os.path.abspath(args.baseline), path]
         names = list(programs)
+        shown = ["blatter", "less", "floor"] + (["baseline"] if args.baseline else [])
+        compared = shown[1:]
         print("%d interleaved runs; ratios are medians of the paired per-run ratios, "
               "interquartile range in brackets." % args.runs)
         print()
-        print("| fixture | measure | blatter | less | floor | blatter/less | blatter/floor |")
-        print("|---|---|---:|---:|---:|---:|---:|")
+        print("| fixture | measure | %s | %s |" % (" | ".join(shown), " | ".join("blatter/" + n for n in compared)))
+        print("|---|---|" + "---:|" * (len(shown) + len(compared)))
         for fixture, path in fixtures.items():
             runs = {name: [] for name in names}
             for run in range(args.runs):
@@ -236,10 +243,9 @@ def main():
             for metric in runs["blatter"][0]:
                 values = {name: [r[metric] for r in runs[name]] for name in names}
                 fmt = "%.2f" if metric.endswith("ms") else "%d"
-                medians = [fmt % statistics.median(values[name]) for name in ("blatter", "less", "floor")]
-                print("| %s | %s | %s | %s | %s | %s | %s |" % (
-                    fixture, metric, *medians,
-                    ratio_cell(values["blatter"], values["less"]), ratio_cell(values["blatter"], values["floor"])))
+                medians = [fmt % statistics.median(values[name]) for name in shown]
+                ratios = [ratio_cell(values["blatter"], values[name]) for name in compared]
+                print("| %s | %s | %s |" % (fixture, metric, " | ".join(medians + ratios)))
             sys.stdout.flush()
 
 
