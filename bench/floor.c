@@ -364,11 +364,12 @@ static void sideways(int step) {
             }
         } else {
             put_sequence(count, '@');
-            put_text(cells, now < count ? now : count);
-            at_column_1 = now == 0;
+            const int incoming = now < count ? now : count;
+            put_text(cells, incoming);
+            at_column_1 = incoming == 0;
             if (before + count > shown_columns) { /* the last cell was pushed into the blank margin */
-                put_sequence(shown_columns + 1, 'G');
-                puts_(erase_right);
+                put_sequence(columns - 1 - incoming, 'C');
+                put(" ", 1);
                 at_column_1 = 0;
             }
         }
