@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Measures blatter against less -S in an 80x25 pseudo-terminal, in one run.
+"""Measures blatter against less -S and against a floor program, in one run.
 
-For each fixture: first-paint time and bytes, bytes and latency per key, a burst
-of 200 Down keys, and peak memory; medians over several runs, with the ratio
-blatter/less. Needs only Python's standard library (and less).
+For each fixture: first-paint time, bytes and write calls, bytes and latency per
+key, a burst of 200 Down keys, and peak memory. The three programs take turns in every run;
+the table gives each one's median and the medians of the paired ratios
+blatter/less and blatter/floor, with their interquartile range. The floor is
+bench/floor.c, built here with cc -O2 -static: it reads the file in 64 KiB reads
+and paints the same screen with no more than it takes. Needs only Python's
+standard library, a C compiler and less. The output is a Markdown table.
 
-    python3 bench/run.py [--runs N] [--blatter build/blatter] [--markdown]
+    python3 bench/run.py [--runs N] [--first-paint] [--cpu N] [--blatter build/blatter]
+                         [--baseline another/blatter]
 """
 import argparse
 import fcntl
@@ -17,6 +22,7 @@ import shutil
 import signal
 import statistics
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
@@ -25,7 +31,7 @@ import time
 COLUMNS, ROWS = 80, 25
 QUIET = 0.12  # seconds of silence that end a frame
 
-# The same bytes go to both programs: the keypad sequences of an xterm.
+# The same bytes go to every program: the keypad sequences of an xterm.
 KEYS = [
     ("Down", b"\x1bOB"),
     ("Up", b"\x1bOA"),
@@ -34,10 +40,12 @@ KEYS = [
     ("End", b"\x1bOF"),
     ("Home", b"\x1bOH"),
 ]
-# Each program's own key for one step sideways: blatter's Left moves the text left by
-# one column; less's Right moves it by half a screen. less knows the arrow keys only in
-# the keypad form of its terminal (ESC O C): given ESC [ C it echoes "[C" at its prompt.
-SIDEWAYS = {"blatter": b"\x1b[D", "less": b"\x1bOC"}
+# Each program's own keys for one step sideways and back: blatter's Left moves the text
+# left by one column and Right back; less's Right moves it by half a screen and Left back.
+# less knows the arrow keys only in the keypad form of its terminal (ESC O C): given
+# ESC [ C it echoes "[C" at its prompt. The floor takes blatter's keys.
+SIDEWAYS = {"blatter": (b"\x1b[D", b"\x1b[C"), "baseline": (b"\x1b[D", b"\x1b[C"), "floor": (b"\x1b[D", b"\x1b[C"),
+            "less": (b"\x1bOC", b"\x1bOD")}
 BURST = b"\x1bOB" * 200
 
 
@@ -104,6 +112,14 @@ class Session:
         received, last = self.frame(first_byte_timeout=0.5)
         return received, (last - sent) if last else 0.0
 
+    def write_calls(self):
+        """The program's write system calls so far."""
+        with open("/proc/%d/io" % self.pid) as f:
+            for line in f:
+                if line.startswith("syscw:"):
+                    return int(line.split()[1])
+        return 0
+
     def peak_memory_kb(self):
         with open("/proc/%d/status" % self.pid) as f:
             for line in f:
@@ -127,57 +143,109 @@ def resolve(program):
     return program if os.path.sep in program else shutil.which(program)
 
 
-def measure(program, argv, environment):
+def build_floor(directory):
+    """Builds bench/floor.c statically into directory; a dynamic build if static libc is missing."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "floor.c")
+    binary = os.path.join(directory, "floor")
+    compiler = os.environ.get("CC", "cc")
+    for flags in (["-O2", "-static"], ["-O2"]):
+        built = subprocess.run([compiler, *flags, "-o", binary, source], stderr=subprocess.PIPE)
+        if built.returncode == 0:
+            if "-static" not in flags:
+                print("note: no static C library; the floor is linked dynamically", file=sys.stderr)
+            return binary
+    sys.exit("cannot build %s with %s:\n%s" % (source, compiler, built.stderr.decode(errors="replace")))
+
+
+def measure(program, argv, environment, first_paint_only):
     """One run over one fixture: a dict of metric name to value."""
     s = Session(argv, environment)
     result = {}
     received, last = s.frame()
     result["first paint bytes"] = received
     result["first paint ms"] = (last - s.start) * 1000 if last else 0
-    for name, keys in KEYS:
-        received, latency = s.key(keys)
-        result[name + " bytes"] = received
-        result[name + " ms"] = latency * 1000
-    received, latency = s.key(SIDEWAYS[program])
-    result["sideways bytes"] = received
-    result["sideways ms"] = latency * 1000
-    s.key(b"\x1bOH")
-    received, latency = s.key(BURST)
-    result["200 Down bytes"] = received
-    result["200 Down ms"] = latency * 1000
+    result["first paint writes"] = s.write_calls()
+    if not first_paint_only:
+        for name, keys in KEYS:
+            received, latency = s.key(keys)
+            result[name + " bytes"] = received
+            result[name + " ms"] = latency * 1000
+        # Home has put each at column 1; sideways and back leave it there for the burst.
+        for name, keys in zip(("sideways", "sideways back"), SIDEWAYS[program]):
+            received, latency = s.key(keys)
+            result[name + " bytes"] = received
+            result[name + " ms"] = latency * 1000
+        received, latency = s.key(BURST)
+        result["200 Down bytes"] = received
+        result["200 Down ms"] = latency * 1000
     result["peak memory kB"] = s.peak_memory_kb()
     s.close()
     return result
 
 
+def quartiles(values):
+    if len(values) < 2:
+        return values[0], values[0], values[0]
+    q1, q2, q3 = statistics.quantiles(values, n=4, method="inclusive")
+    return q1, q2, q3
+
+
+def ratio_cell(ours, theirs):
+    """The median of the paired ratios, with their interquartile range when it is not one value."""
+    pairs = [a / b for a, b in zip(ours, theirs) if b]
+    if not pairs:
+        return "-"
+    q1, median, q3 = quartiles(pairs)
+    if "%.2f" % q1 == "%.2f" % q3:
+        return "%.2f" % median
+    return "%.2f (%.2f-%.2f)" % (median, q1, q3)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=21, help="interleaved runs per fixture (default 21)")
+    parser.add_argument("--first-paint", action="store_true", help="measure the first paint (and memory) only")
     parser.add_argument("--blatter", default=os.path.join(os.path.dirname(__file__), "..", "build", "blatter"))
     parser.add_argument("--less", default=shutil.which("less") or "less")
+    parser.add_argument("--baseline", help="another blatter, e.g. an earlier build, measured in the same runs")
+    parser.add_argument("--cpu", type=int, help="run the bench and the programs on this one CPU")
     args = parser.parse_args()
+    if args.cpu is not None:
+        os.sched_setaffinity(0, {args.cpu})  # the programs inherit it
 
     environment = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LESS="", LESSHISTFILE="-",
                        LESSKEY="/dev/null", LESSOPEN="", LESSCLOSE="")
     with tempfile.TemporaryDirectory() as directory:
+        floor = build_floor(directory)
         fixtures = make_fixtures(directory)
         programs = {
             "blatter": lambda path: [os.path.abspath(args.blatter), path],
+            "floor": lambda path: [floor, path],
             "less": lambda path: [resolve(args.less), "-S", path],
         }
-        print("| fixture | measure | blatter | less | blatter/less |")
-        print("|---|---|---:|---:|---:|")
+        if args.baseline:
+            programs["baseline"] = lambda path: [os.path.abspath(args.baseline), path]
+        names = list(programs)
+        shown = ["blatter", "less", "floor"] + (["baseline"] if args.baseline else [])
+        compared = shown[1:]
+        print("%d interleaved runs; ratios are medians of the paired per-run ratios, "
+              "interquartile range in brackets." % args.runs)
+        print()
+        print("| fixture | measure | %s | %s |" % (" | ".join(shown), " | ".join("blatter/" + n for n in compared)))
+        print("|---|---|" + "---:|" * (len(shown) + len(compared)))
         for fixture, path in fixtures.items():
-            runs = {name: [] for name in programs}
-            for _ in range(args.runs):
-                for name, argv in programs.items():  # interleaved, so both see the same machine
-                    runs[name].append(measure(name, argv(path), environment))
+            runs = {name: [] for name in names}
+            for run in range(args.runs):
+                # Interleaved, so that all see the same machine; who goes first rotates.
+                for i in range(len(names)):
+                    name = names[(run + i) % len(names)]
+                    runs[name].append(measure(name, programs[name](path), environment, args.first_paint))
             for metric in runs["blatter"][0]:
-                ours = statistics.median(r[metric] for r in runs["blatter"])
-                theirs = statistics.median(r[metric] for r in runs["less"])
-                ratio = "%.2f" % (ours / theirs) if theirs else "-"
-                fmt = "%.1f" if metric.endswith("ms") else "%d"
-                print("| %s | %s | %s | %s | %s |" % (fixture, metric, fmt % ours, fmt % theirs, ratio))
+                values = {name: [r[metric] for r in runs[name]] for name in names}
+                fmt = "%.2f" if metric.endswith("ms") else "%d"
+                medians = [fmt % statistics.median(values[name]) for name in shown]
+                ratios = [ratio_cell(values["blatter"], values[name]) for name in compared]
+                print("| %s | %s | %s |" % (fixture, metric, " | ".join(medians + ratios)))
             sys.stdout.flush()
 
 

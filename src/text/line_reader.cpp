@@ -11,11 +11,21 @@ struct Buffer {
     char bytes[buffer_size];
     std::size_t position = 0;
     std::size_t length = 0;
-    bool ended = false;  // the file has no more bytes
-    bool failed = false; // a read failed; the file status says so
+    std::size_t text_end = 0; // the first Ctrl+Z of the bytes read, or length
+    bool ended = false;       // the file has no more bytes
+    bool failed = false;      // a read failed; the file status says so
 };
 
 Buffer buffer;
+
+// A line that the next fill would overwrite: one that goes on past the buffer's end,
+// or whose CR is its last byte.
+struct HeldLine {
+    char bytes[longest_line];
+    std::size_t length = 0;
+};
+
+HeldLine held;
 
 bool refill();
 
@@ -27,6 +37,10 @@ bool refill() {
     buffer.position = 0;
     const long count = platform::files::read_bytes(buffer.bytes, buffer_size);
     buffer.length = count > 0 ? static_cast<std::size_t>(count) : 0;
+    // Looking for Ctrl+Z once per fill leaves one search per line, for the CR.
+    const void* eot = std::memchr(buffer.bytes, end_of_text, buffer.length);
+    buffer.text_end = eot != nullptr ? static_cast<std::size_t>(static_cast<const char*>(eot) - buffer.bytes)
+                                     : buffer.length;
     if (count > 0) return true;
     // A failure leaves the file status set for the loader to read.
     if (count < 0) buffer.failed = true;
@@ -34,56 +48,79 @@ bool refill() {
     return false;
 }
 
-// The first CR or Ctrl+Z in [from, end), or end; memchr keeps a long skip at memory speed.
-const char* first_line_end(const char* from, const char* end) {
-    const auto length = static_cast<std::size_t>(end - from);
-    const char* cr = static_cast<const char*>(std::memchr(from, carriage_return, length));
-    const char* limit = cr != nullptr ? cr : end;
-    const char* eot = static_cast<const char*>(std::memchr(from, end_of_text, static_cast<std::size_t>(limit - from)));
-    return eot != nullptr ? eot : limit;
+// The first CR or Ctrl+Z from `from` on, or the end of the bytes read.
+const char* line_end(const char* from) {
+    const char* text_end = buffer.bytes + buffer.text_end;
+    const void* cr = std::memchr(from, carriage_return, static_cast<std::size_t>(text_end - from));
+    return cr != nullptr ? static_cast<const char*>(cr) : text_end;
+}
+
+std::string_view shortened(const char* from, const char* stop) {
+    const auto length = static_cast<std::size_t>(stop - from);
+    return {from, length < longest_line ? length : longest_line};
+}
+
+void hold(std::string_view part) {
+    const std::size_t room = longest_line - held.length;
+    const std::size_t count = part.size() < room ? part.size() : room;
+    std::memcpy(held.bytes + held.length, part.data(), count);
+    held.length += count;
+}
+
+// Past the CR at buffer.position, and an LF right after it.
+void skip_line_end() {
+    ++buffer.position;
+    if (fill() && buffer.bytes[buffer.position] == line_feed) ++buffer.position;
+}
+
+// The rest of a line that fills the buffer to its end: it is held, and read on
+// through the next fills.
+std::string_view take_held_line(std::string_view start) {
+    held.length = 0;
+    hold(start);
+    buffer.position = buffer.length;
+    while (fill()) {
+        const char* from = buffer.bytes + buffer.position;
+        const char* stop = line_end(from);
+        hold({from, static_cast<std::size_t>(stop - from)});
+        buffer.position = static_cast<std::size_t>(stop - buffer.bytes);
+        if (buffer.position == buffer.length) continue;
+        if (*stop == carriage_return) skip_line_end();
+        break;
+    }
+    return {held.bytes, held.length};
 }
 
 } // namespace
 
-void forget_buffer() { buffer = Buffer{}; }
+void forget_buffer() {
+    buffer = Buffer{};
+    held.length = 0;
+}
 
 bool at_end_of_text() {
     if (!fill()) return !buffer.failed;
-    return buffer.bytes[buffer.position] == end_of_text;
+    return buffer.position == buffer.text_end;
 }
 
-void read_line(platform::ByteString& line) {
-    line.length = 0;
-    while (line.length < platform::max_string_length && fill()) {
-        const char* from = buffer.bytes + buffer.position;
-        const std::size_t room = platform::max_string_length - line.length;
-        const std::size_t available = buffer.length - buffer.position;
-        const char* end = first_line_end(from, from + (available < room ? available : room));
-        const auto count = static_cast<std::size_t>(end - from);
-        std::memcpy(line.bytes + line.length, from, count);
-        line.length = static_cast<unsigned char>(line.length + count);
-        buffer.position += count;
-        if (count < available && count < room) return; // stopped at a CR or Ctrl+Z
+std::string_view take_line() {
+    if (!fill()) return {};
+    const char* from = buffer.bytes + buffer.position;
+    const char* end = buffer.bytes + buffer.length;
+    const char* stop = line_end(from);
+    const std::string_view line = shortened(from, stop);
+    if (stop == end) return take_held_line(line);
+    buffer.position = static_cast<std::size_t>(stop - buffer.bytes);
+    if (*stop == end_of_text) return line; // left for at_end_of_text
+    // Most lines end here, their CR and the byte after it in the buffer.
+    if (stop + 1 < end) {
+        buffer.position += stop[1] == line_feed ? 2 : 1;
+        return line;
     }
-}
-
-void skip_to_next_line() {
-    // Most lines end where read_line stopped: at a CR.
-    if (buffer.position < buffer.length && buffer.bytes[buffer.position] == carriage_return) {
-        ++buffer.position;
-        if (fill() && buffer.bytes[buffer.position] == line_feed) ++buffer.position;
-        return;
-    }
-    while (fill()) {
-        const char* p = first_line_end(buffer.bytes + buffer.position, buffer.bytes + buffer.length);
-        const char* end = buffer.bytes + buffer.length;
-        buffer.position = static_cast<std::size_t>(p - buffer.bytes);
-        if (p == end) continue;
-        if (*p == end_of_text) return;
-        ++buffer.position; // the CR
-        if (fill() && buffer.bytes[buffer.position] == line_feed) ++buffer.position;
-        return;
-    }
+    held.length = 0;
+    hold(line);
+    skip_line_end();
+    return {held.bytes, held.length};
 }
 
 } // namespace text::reader

@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/bytes.h"
-
 namespace text::reader {
 
 constexpr std::size_t buffer_size = 4096;
+constexpr std::size_t longest_line = 255;
 constexpr char carriage_return = 0x0D;
 constexpr char line_feed = 0x0A;
 constexpr char end_of_text = 0x1A; // Ctrl+Z
@@ -20,10 +19,10 @@ void forget_buffer();
 // false, so that the next line read reports the failure through the file status.
 bool at_end_of_text();
 
-// The bytes up to the next CR or Ctrl+Z or the end, at most 255 of them.
-void read_line(platform::ByteString& line);
-
-// Consumes up to and including the next CR, and an LF right after it.
-void skip_to_next_line();
+// Reads a line and skips to the start of the next. The line is the bytes up to the
+// next CR or Ctrl+Z or the end, at most 255 of them; the skip consumes up to and
+// including that CR, and an LF right after it. The view stays valid until the next
+// call into the reader.
+std::string_view take_line();
 
 } // namespace text::reader

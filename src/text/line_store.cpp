@@ -40,12 +40,10 @@ Outcome load_lines() {
     store.table = static_cast<std::uint32_t*>(memory::allocate(table_bytes));
     std::memset(store.table, 0, table_bytes);
     int n = 1;
-    platform::ByteString line;
     while (!reader::at_end_of_text() && n < line_slots) {
-        reader::read_line(line);
-        reader::skip_to_next_line();
+        const std::string_view line = reader::take_line();
         if (files::status() != 0) return Outcome::read_failed;
-        if (const Outcome stored = store_line(n, line.view()); stored != Outcome::loaded) return stored;
+        if (const Outcome stored = store_line(n, line); stored != Outcome::loaded) return stored;
         ++n;
     }
     store.next_line = n;

@@ -86,6 +86,24 @@ TEST(LineStore, LinesLongerThanTheBufferAndAcrossItsEdge) {
     EXPECT_EQ(loaded.lines[3], "d");
 }
 
+TEST(LineStore, LineEndsAtEveryPlaceAroundTheBufferEdge) {
+    // Short lines up to the edge of the first 4096-byte read, then one that starts, ends
+    // or has its CR, LF or Ctrl+Z at each place around it.
+    std::string filler;
+    for (int i = 0; i < 453; ++i) filler += "0123456\r\n";
+    for (const std::string end : {"\r\n", "\r", "\x1a"}) {
+        for (std::size_t shift = 0; shift <= 20; ++shift) {
+            const std::string first(shift, 'p');
+            const Loaded loaded = load(first + "\r\n" + filler + "bcdefghij" + end + "k\r\n");
+            std::vector<std::string> expected{first};
+            expected.insert(expected.end(), 453, "0123456");
+            expected.push_back("bcdefghij");
+            if (end != "\x1a") expected.push_back("k");
+            EXPECT_EQ(loaded.lines, expected) << "shift " << shift << ", end " << static_cast<int>(end[0]);
+        }
+    }
+}
+
 TEST(LineStore, AtMost14999Lines) {
     const Loaded loaded = load(numbered_lines(20000));
     EXPECT_EQ(loaded.next_line, 15000);
