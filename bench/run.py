@@ -2,7 +2,8 @@
 """Measures blatter against less -S and against a floor program, in one run.
 
 For each fixture: first-paint time, bytes and write calls, bytes and latency per
-key, a burst of 200 Down keys, and peak memory. The three programs take turns in every run;
+key, a burst of 200 Down keys, and peak memory. The first-paint time of a run is
+the median of several starts, since one start varies more than one key. The three programs take turns in every run;
 the table gives each one's median and the medians of the paired ratios
 blatter/less and blatter/floor, with their interquartile range. The floor is
 bench/floor.c, built here with cc -O2 -static: it reads the file in 64 KiB reads
@@ -88,11 +89,12 @@ class Session:
         self.start = time.monotonic()
         self.pid = os.posix_spawn(argv[0], argv, environment, file_actions=actions, setsid=True)
 
-    def frame(self, first_byte_timeout=5.0):
-        """Reads until the output has been quiet; returns (bytes, time of the last byte)."""
+    def frame(self, first_byte_timeout=5.0, expected=None):
+        """Reads until the output has been quiet, or until the expected bytes have come;
+        returns (bytes, time of the last byte)."""
         received, last = 0, None
         deadline = time.monotonic() + first_byte_timeout
-        while True:
+        while expected is None or received < expected:
             timeout = QUIET if last is not None else max(0.0, deadline - time.monotonic())
             ready, _, _ = select.select([self.fd], [], [], timeout)
             if not ready:
@@ -105,6 +107,7 @@ class Session:
                 return received, last
             received += len(data)
             last = time.monotonic()
+        return received, last
 
     def key(self, keys):
         sent = time.monotonic()
@@ -157,13 +160,22 @@ def build_floor(directory):
     sys.exit("cannot build %s with %s:\n%s" % (source, compiler, built.stderr.decode(errors="replace")))
 
 
-def measure(program, argv, environment, first_paint_only):
+def first_paint_ms(argv, environment, expected):
+    """One more start, timed to the last byte of a first frame already seen in full."""
+    s = Session(argv, environment)
+    received, last = s.frame(expected=expected)
+    s.close()
+    return (last - s.start) * 1000 if last else 0
+
+
+def measure(program, argv, environment, first_paint_only, paints):
     """One run over one fixture: a dict of metric name to value."""
     s = Session(argv, environment)
     result = {}
     received, last = s.frame()
     result["first paint bytes"] = received
-    result["first paint ms"] = (last - s.start) * 1000 if last else 0
+    result["first paint ms"] = 0.0  # the median of this start and the further ones, below
+    starts = [(last - s.start) * 1000 if last else 0]
     result["first paint writes"] = s.write_calls()
     if not first_paint_only:
         for name, keys in KEYS:
@@ -180,6 +192,9 @@ def measure(program, argv, environment, first_paint_only):
         result["200 Down ms"] = latency * 1000
     result["peak memory kB"] = s.peak_memory_kb()
     s.close()
+    # Once the frame's size is known, further starts need no quiet time to end.
+    starts += [first_paint_ms(argv, environment, result["first paint bytes"]) for _ in range(paints - 1)]
+    result["first paint ms"] = statistics.median(starts)
     return result
 
 
@@ -205,6 +220,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=21, help="interleaved runs per fixture (default 21)")
     parser.add_argument("--first-paint", action="store_true", help="measure the first paint (and memory) only")
+    parser.add_argument("--paints", type=int, default=11, help="starts per run, of which the median is the first paint")
     parser.add_argument("--blatter", default=os.path.join(os.path.dirname(__file__), "..", "build", "blatter"))
     parser.add_argument("--less", default=shutil.which("less") or "less")
     parser.add_argument("--baseline", help="another blatter, e.g. an earlier build, measured in the same runs")
@@ -239,7 +255,7 @@ def main():
                 # Interleaved, so that all see the same machine; who goes first rotates.
                 for i in range(len(names)):
                     name = names[(run + i) % len(names)]
-                    runs[name].append(measure(name, programs[name](path), environment, args.first_paint))
+                    runs[name].append(measure(name, programs[name](path), environment, args.first_paint, args.paints))
             for metric in runs["blatter"][0]:
                 values = {name: [r[metric] for r in runs[name]] for name in names}
                 fmt = "%.2f" if metric.endswith("ms") else "%d"
