@@ -248,8 +248,16 @@ bool in_region(int row) { return front.region_set && row >= front.region_top && 
 // Moves a text row sideways with the terminal's delete or insert of characters when that
 // saves output: inside the scroll region only (some terminals ignore it elsewhere), and only
 // where the row ends at the terminal's right margin, which the shift reaches.
+// A row whose cells are all alike, as after a clear, looks the same however it is shifted.
+bool row_is_uniform(int row) {
+    for (int c = 2; c <= screen_columns; ++c)
+        if (!(shown_cell(c, row) == shown_cell(1, row))) return false;
+    return true;
+}
+
 void shift_row_sideways(int row) {
     if (!profile().insert_delete_characters || !in_region(row) || front.columns != screen_columns) return;
+    if (row_is_uniform(row)) return;
     std::uint64_t wanted_keys[screen_columns];
     std::uint64_t shown_keys[screen_columns];
     for (int c = 1; c <= screen_columns; ++c) {
