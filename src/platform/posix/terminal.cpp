@@ -1,7 +1,6 @@
 #include "platform/terminal.h"
 #include "platform/posix/capabilities.h"
 #include "platform/posix/descriptors.h"
-#include "platform/posix/terminfo.h"
 #include "platform/posix/tty.h"
 
 #include <cerrno>
@@ -324,8 +323,8 @@ void install_signal_handlers() {
 Readiness prepare_full_screen() {
     if (!session.found) find_terminal();
     if (session.tty < 0) return Readiness::no_terminal;
-    // Without an entry the built-in xterm profile applies, which can address the cursor.
-    if (terminfo::load() && terminfo::string("cup").empty()) return Readiness::no_cursor_addressing;
+    const capabilities::Profile& profile = capabilities::current();
+    if (!profile.cursor_address && profile.cursor_address_format.empty()) return Readiness::no_cursor_addressing;
     return Readiness::ready;
 }
 

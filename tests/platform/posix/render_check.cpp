@@ -150,8 +150,6 @@ int terminal_row(int row, Size size) {
     return row < size.rows ? row : 0;
 }
 
-int ansi(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
-
 struct Expected {
     int foreground, background;
     bool blink;
@@ -159,8 +157,9 @@ struct Expected {
 
 Expected colours_of(int attribute, Colours colours) {
     if (attribute == console::normal_attribute || colours == Colours::none) return {-1, -1, false};
-    const int foreground = ansi(attribute & 7) + (colours == Colours::sixteen && (attribute & 8) ? 8 : 0);
-    return {foreground, ansi((attribute >> 4) & 7), (attribute & 0x80) != 0};
+    // Without bright colours a bright foreground shows as its dark one (in bold).
+    const int foreground = testing_support::ansi_colour_of_pc[attribute & (colours == Colours::sixteen ? 0x0F : 0x07)];
+    return {foreground, testing_support::ansi_colour_of_pc[(attribute >> 4) & 7], (attribute & 0x80) != 0};
 }
 
 std::string where(int column, int row) {
