@@ -8,6 +8,9 @@
 namespace platform::capabilities {
 namespace {
 
+// The Linux console's entries: linux, linux-16color, linux-c and the like.
+constexpr std::string_view linux_console_family = "linux";
+
 // Terminals that take SGR 90-97 although their entries often claim only 8 colours.
 constexpr std::string_view sixteen_colour_families[] = {
     "xterm", "screen", "tmux", "rxvt", "st", "mlterm", "putty", "gnome", "konsole", "vte", "alacritty", "kitty",
@@ -121,6 +124,7 @@ Profile from_terminfo() {
     p.scroll_region = entry_is_ansi("csr", e::final_scroll_region, 9, 10, 11);
     p.scroll_lines = count_is_ansi("indn", e::final_scroll_up) && count_is_ansi("rin", e::final_scroll_down);
     p.insert_delete_lines = count_is_ansi("il", e::final_insert_lines) && count_is_ansi("dl", e::final_delete_lines);
+    p.insert_delete_lines_spare_last_row = p.insert_delete_lines && starts_with(terminfo::name(), linux_console_family);
     p.index_lines = entry_equals("ind", e::line_feed) && entry_equals("ri", e::reverse_index);
     p.line_feed_moves_down = entry_equals("cud1", e::line_feed) || entry_equals("ind", e::line_feed);
     p.insert_delete_characters =

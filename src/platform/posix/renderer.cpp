@@ -129,7 +129,8 @@ void repaint_all() {
         output::append_sequence(escapes::final_scroll_region, state.region_top, state.region_bottom);
         state.region_set = true;
     }
-    output::append(escapes::cursor_home);
+    // A terminal with its own cursor address may not know the ANSI home either.
+    output::append(profile().cursor_address ? escapes::cursor_home : own_address(1, 1));
     if (profile().erase_display) {
         const int clear_attribute = may_clear_in_colour() ? commonest_blank_attribute() : console::normal_attribute;
         set_pen(clear_attribute);
