@@ -74,6 +74,15 @@ void keep_entry(Text& text, const char* name) {
     if (!keep(text, terminfo::string(name))) text = Text{};
 }
 
+// A parameterised string filled in; left empty when the entry lacks it or it does not fill.
+void keep_filled_entry(Text& text, const char* name, int parameter) {
+    const std::string_view format = terminfo::string(name);
+    if (format.empty()) return;
+    const std::string stored(format);
+    const char* filled = terminfo::fill(stored.c_str(), parameter);
+    if (filled == nullptr || !keep(text, filled)) text = Text{};
+}
+
 Profile profile;
 bool chosen = false;
 
@@ -134,6 +143,11 @@ Profile from_terminfo() {
     keep_entry(p.hide_cursor, "civis");
     keep_entry(p.show_cursor, "cnorm");
     keep_entry(p.reset_attributes, "sgr0");
+    keep_entry(p.enter_insert_mode, "smir");
+    keep_entry(p.exit_insert_mode, "rmir");
+    if (p.enter_insert_mode.empty() || p.exit_insert_mode.empty()) p.enter_insert_mode = p.exit_insert_mode = Text{};
+    keep_entry(p.insert_character, "ich1");
+    if (p.insert_character.empty()) keep_filled_entry(p.insert_character, "ich", 1);
     // The plain SGR reset does where the entry's reset holds it (xterm's adds a charset reset).
     if (p.reset_attributes.empty() || p.reset_attributes.view().find(escapes::reset_attributes) != std::string_view::npos)
         keep(p.reset_attributes, escapes::reset_attributes);

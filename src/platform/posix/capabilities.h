@@ -61,6 +61,11 @@ struct Profile {
     Text hide_cursor;             // civis
     Text show_cursor;             // cnorm
     Text reset_attributes;        // sgr0
+    // What writes the bottom right cell on a terminal that wraps at once, as curses does:
+    // the cell written in the column before, then the one before it inserted there.
+    Text enter_insert_mode;       // smir
+    Text exit_insert_mode;        // rmir
+    Text insert_character;        // ich1, or ich filled in with 1
 };
 
 // The profile of an xterm, used when TERM has no terminfo entry.

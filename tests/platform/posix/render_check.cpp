@@ -52,11 +52,41 @@ Profile own_address_profile() {
     return p;
 }
 
+// Terminals that wrap at once at the margin: one with insert mode, one like the ansi entry
+// (no bce, ICH only), one with no way to insert, whose bottom right cell stays unpainted.
 Profile wraps_at_once_profile() {
     Profile p = capabilities::built_in_xterm();
     p.wrap_pending_at_margin = false;
     p.wraps_at_once = true;
+    capabilities::keep(p.enter_insert_mode, "\x1b[4h");
+    capabilities::keep(p.exit_insert_mode, "\x1b[4l");
     return p;
+}
+
+Profile ansi_profile() {
+    Profile p;
+    p.wraps_at_once = true;
+    p.colours = Colours::sixteen;
+    p.cursor_address = p.column_address = p.cursor_forward = p.cursor_back = true;
+    p.erase_line = p.erase_display = p.insert_delete_lines = p.index_lines = p.line_feed_moves_down = true;
+    p.insert_delete_characters = true;
+    capabilities::keep(p.insert_character, "\x1b[1@");
+    capabilities::keep(p.reset_attributes, "\x1b[m");
+    return p;
+}
+
+Profile wraps_at_once_without_insert_profile() {
+    Profile p = wraps_at_once_profile();
+    p.back_colour_erase = false;
+    p.enter_insert_mode = p.exit_insert_mode = capabilities::Text{};
+    return p;
+}
+
+// Whether the renderer can paint the bottom right cell of a terminal that wraps at once.
+bool corner_can_be_painted(const Profile& p, console::Cell cell) {
+    const bool erasable = (cell.byte == ' ' || cell.byte == 0) && p.erase_line &&
+                          (p.back_colour_erase || cell.attribute == console::normal_attribute);
+    return erasable || !p.enter_insert_mode.empty() || !p.insert_character.empty();
 }
 
 // A CSI sequence in a frame: where it starts and ends, its parameters and final byte.
@@ -221,8 +251,9 @@ std::string compare(const testing_support::Emulator& emulator, const Profile& pr
         const int at = terminal_row(row, size);
         if (at == 0) continue;
         for (int column = 1; column <= console::screen_columns && column <= size.columns; ++column) {
-            if (profile.wraps_at_once && column == size.columns && at == size.rows) continue; // cannot be written
             const console::Cell cell = console::cell(column, row);
+            if (profile.wraps_at_once && column == size.columns && at == size.rows && !corner_can_be_painted(profile, cell))
+                continue;
             const testing_support::ScreenCell shown = emulator.cell(column, at);
             const std::string glyph(platform::cp437::glyph(cell.byte));
             if (shown.text != glyph) return where(column, row) + "shows '" + shown.text + "', not '" + glyph + "'";
@@ -326,6 +357,7 @@ std::vector<Terminal> terminals() {
         {"xterm", capabilities::built_in_xterm()}, {"screen", screen_profile()},
         {"linux", linux_console_profile()},        {"vt220", vt220_profile()},
         {"bare", bare_profile()},                  {"wraps at once", wraps_at_once_profile()},
+        {"ansi", ansi_profile()},                  {"wraps at once, no insert", wraps_at_once_without_insert_profile()},
         {"own address", own_address_profile()},
     };
 }
