@@ -30,6 +30,7 @@ struct Screen {
     int bells = 0;
     int first_scrolling = 0;
     int last_scrolling = 0;
+    TextMove moved{false, 0, 0};
 };
 
 Screen screen;
@@ -190,7 +191,18 @@ void set_scrolling_rows(int first, int last) {
 int first_scrolling_row() { return screen.first_scrolling; }
 int last_scrolling_row() { return screen.last_scrolling; }
 
+void note_text_moved(int rows, int columns) {
+    screen.moved = {true, screen.moved.rows + rows, screen.moved.columns + columns};
+}
+
+TextMove take_text_move() {
+    const TextMove moved = screen.moved;
+    screen.moved = {false, 0, 0};
+    return moved;
+}
+
 Cell cell(int column, int row) { return screen.cells[row - 1][column - 1]; }
+const Cell* row_cells(int row) { return screen.cells[row - 1]; }
 int cursor_column() { return screen.column; }
 int cursor_row() { return screen.row; }
 bool cursor_hidden() { return (screen.cursor_start & cursor_hidden_start) != 0; }

@@ -1,9 +1,22 @@
 #include "viewer/page.h"
 
 #include "viewer/frame.h"
+#include "platform/console.h"
 #include "text/line_store.h"
 
 namespace viewer {
+namespace {
+
+// The position of the page last drawn, so that the console learns how far the text moved.
+struct DrawnPage {
+    bool valid = false;
+    int top_line = 0;
+    int first_column = 0;
+};
+
+DrawnPage drawn;
+
+} // namespace
 
 platform::ByteString pad_number(int value, int min_width) {
     char digits[10];
@@ -15,6 +28,8 @@ platform::ByteString pad_number(int value, int min_width) {
 }
 
 void draw_page(int top_line, int first_column) {
+    if (drawn.valid) platform::console::note_text_moved(top_line - drawn.top_line, first_column - drawn.first_column);
+    drawn = {true, top_line, first_column};
     int row = first_text_row;
     for (int i = top_line; i <= top_line + page_rows(); ++i) {
         fill_at(row_fill_width, ' ', row, 1, attribute_text);

@@ -23,9 +23,8 @@ int blank_run(int column, int row, int last_column) {
 }
 
 bool row_matches_from(int row, int column) {
-    for (int c = column; c <= visible_columns(); ++c)
-        if (!(shown_cell(c, row) == wanted(c, row))) return false;
-    return true;
+    if (column > visible_columns()) return true;
+    return shows_cells(shown_row(row) + column - 1, wanted_row(row) + column - 1, visible_columns() - column + 1);
 }
 
 bool can_erase(int column, int row, int count) {
@@ -37,22 +36,36 @@ bool can_erase(int column, int row, int count) {
 
 // The cells from column on that already show right, up to the next one that does not.
 int unchanged_run(int column, int row, int last) {
+    const Cell* shown = shown_row(row);
+    const Cell* want = wanted_row(row);
     int end = column;
-    while (end <= last && shown_cell(end, row) == wanted(end, row)) ++end;
+    while (end <= last && shown[end - 1] == as_shown(want[end - 1])) ++end;
     return end <= last ? end - column : -1; // -1: right to the end of the row
 }
 
-// Writing a few right cells again is cheaper than moving the cursor past them.
-bool cheaper_to_rewrite(int column, int row, int count) {
-    const cursor_moves::Cursor& at = cursor();
-    if (at.wrap_pending || at.row != terminal_row(row) || at.column != column) return false;
+// The bytes of writing count right cells again from column on; -1 when one of them needs
+// another pen.
+int rewrite_cost(int column, int row, int count) {
     int cost = 0;
     for (int c = column; c < column + count; ++c) {
         const Cell cell = wanted(c, row);
-        if (cell.attribute != pen()) return false;
+        if (cell.attribute != pen()) return -1;
         cost += static_cast<int>(cp437::glyph(cell.byte).size());
     }
-    return cost <= cursor_moves::sequence_length(count);
+    return cost;
+}
+
+// Writing a few right cells again is cheaper than moving the cursor past them: from where
+// the cursor is, or from the row's start, as after the row above ends ("\r\n000" is shorter
+// than the move to column 4).
+bool cheaper_to_rewrite(int column, int row, int count) {
+    const cursor_moves::Cursor& at = cursor();
+    const bool cursor_there = !at.wrap_pending && at.row == terminal_row(row) && at.column == column;
+    if (!cursor_there && column != 1) return false;
+    const int cost = rewrite_cost(column, row, count);
+    if (cost < 0) return false;
+    if (cursor_there) return cost <= cursor_moves::sequence_length(count);
+    return move_cost(1, terminal_row(row)) + cost < move_cost(1 + count, terminal_row(row));
 }
 
 } // namespace

@@ -19,6 +19,8 @@ using capabilities::Profile;
 
 constexpr int first_text_row = 2;
 constexpr int last_text_row = 24;
+// RIS: an emulator used before starts again as new.
+constexpr std::string_view reset_terminal = "\x1b" "c";
 
 Profile screen_profile() {
     Profile p = capabilities::built_in_xterm();
@@ -82,11 +84,12 @@ Profile wraps_at_once_without_insert_profile() {
     return p;
 }
 
-// Whether the renderer can paint the bottom right cell of a terminal that wraps at once.
-bool corner_can_be_painted(const Profile& p, console::Cell cell) {
+// Whether the renderer can paint the bottom right cell of a terminal that wraps at once: by
+// erasing it, or by inserting the cell before it (a terminal of one column has none).
+bool corner_can_be_painted(const Profile& p, console::Cell cell, int column) {
     const bool erasable = (cell.byte == ' ' || cell.byte == 0) && p.erase_line &&
                           (p.back_colour_erase || cell.attribute == console::normal_attribute);
-    return erasable || !p.enter_insert_mode.empty() || !p.insert_character.empty();
+    return erasable || (column > 1 && (!p.enter_insert_mode.empty() || !p.insert_character.empty()));
 }
 
 // A CSI sequence in a frame: where it starts and ends, its parameters and final byte.
@@ -252,7 +255,7 @@ std::string compare(const testing_support::Emulator& emulator, const Profile& pr
         if (at == 0) continue;
         for (int column = 1; column <= console::screen_columns && column <= size.columns; ++column) {
             const console::Cell cell = console::cell(column, row);
-            if (profile.wraps_at_once && column == size.columns && at == size.rows && !corner_can_be_painted(profile, cell))
+            if (profile.wraps_at_once && column == size.columns && at == size.rows && !corner_can_be_painted(profile, cell, column))
                 continue;
             const testing_support::ScreenCell shown = emulator.cell(column, at);
             const std::string glyph(platform::cp437::glyph(cell.byte));
@@ -267,12 +270,6 @@ std::string compare(const testing_support::Emulator& emulator, const Profile& pr
             if (shown.blink != colours.blink) return where(column, row) + "blink differs";
         }
     }
-    for (int row = 1; row <= size.rows; ++row)
-        for (int column = 1; column <= size.columns; ++column) {
-            if (column <= console::screen_columns && row <= console::screen_rows) continue;
-            const testing_support::ScreenCell shown = emulator.cell(column, row);
-            if (shown.text != " " || shown.background != -1) return where(column, row) + "outside the screen is not blank";
-        }
     const bool visible = !console::cursor_hidden();
     if (!profile.hide_cursor.empty() && emulator.cursor_visible() != visible) return "the cursor's visibility differs";
     const int row = terminal_row(console::cursor_row(), size);
@@ -280,6 +277,18 @@ std::string compare(const testing_support::Emulator& emulator, const Profile& pr
         (emulator.cursor_column() != console::cursor_column() || emulator.cursor_row() != row))
         return "the cursor is at " + std::to_string(emulator.cursor_column()) + "," +
                std::to_string(emulator.cursor_row());
+    return "";
+}
+
+// A larger terminal shows nothing but blanks right of and below the screen. Only output
+// that goes wrong writes there, and nothing but a repaint would blank it again, so one
+// look at the end of a run finds it.
+std::string compare_outside(const testing_support::Emulator& emulator, Size size) {
+    for (int row = 1; row <= size.rows; ++row)
+        for (int column = row <= console::screen_rows ? console::screen_columns + 1 : 1; column <= size.columns; ++column) {
+            const testing_support::ScreenCell shown = emulator.cell(column, row);
+            if (shown.text != " " || shown.background != -1) return where(column, row) + "outside the screen is not blank";
+        }
     return "";
 }
 
@@ -362,15 +371,22 @@ std::vector<Terminal> terminals() {
     };
 }
 
-std::vector<Size> sizes() { return {{80, 25}, {80, 24}, {60, 20}, {100, 30}}; }
+std::vector<Size> sizes() { return {{80, 25}, {80, 24}, {60, 20}, {100, 30}, {1, 1}, {10, 3}, {80, 1}, {500, 200}}; }
 
 std::string run(const Terminal& terminal, Size size, const std::uint8_t* data, std::size_t length) {
+    testing_support::Emulator emulator(size.columns, size.rows);
+    return run_on(emulator, terminal, data, length);
+}
+
+std::string run_on(testing_support::Emulator& emulator, const Terminal& terminal, const std::uint8_t* data,
+                   std::size_t length) {
+    const Size size{emulator.columns(), emulator.rows()};
     capabilities::use(terminal.profile);
     platform::renderer::assume_size(size.columns, size.rows);
     Reader in{data, length};
     draw_start(in);
     platform::renderer::invalidate();
-    testing_support::Emulator emulator(size.columns, size.rows);
+    emulator.feed(std::string(reset_terminal));
     Replay replay = replay_on(emulator, terminal.profile);
     std::string failure;
     int frames = 0;
@@ -380,6 +396,7 @@ std::string run(const Terminal& terminal, Size size, const std::uint8_t* data, s
         ++frames;
         failure = forbidden_sequences(bytes, terminal.profile);
         if (failure.empty()) failure = compare(emulator, terminal.profile, size);
+        if (failure.empty() && !in.more()) failure = compare_outside(emulator, size);
         if (!failure.empty() || !in.more()) break;
         for (int operations = 1 + in.next() % 8; operations > 0 && in.more(); --operations) apply_operation(in);
     }

@@ -45,7 +45,7 @@ struct Size {
     int rows;
 };
 
-// 80x25, 80x24, 60x20 and 100x30.
+// 80x25, 80x24, 60x20, 100x30, and the extremes: 1x1, 10x3, 80x1, 500x200.
 std::vector<Size> sizes();
 
 // Runs the operations data describes (the viewer's kinds of change: rows scrolled and moved
@@ -53,5 +53,8 @@ std::vector<Size> sizes();
 // Returns "" when every frame showed the buffer exactly and used only the sequences the
 // profile has, else what went wrong first.
 std::string run(const Terminal& terminal, Size size, const std::uint8_t* data, std::size_t length);
+// The same on an emulator of the terminal's size that may have been used before.
+std::string run_on(testing_support::Emulator& emulator, const Terminal& terminal, const std::uint8_t* data,
+                   std::size_t length);
 
 } // namespace render_check
