@@ -1,5 +1,6 @@
 #include "render_check.h"
 
+#include <cstring>
 #include <sstream>
 #include <string_view>
 
@@ -170,31 +171,40 @@ void draw_start(Reader& in) {
     console::hide_cursor();
 }
 
-void put(int column, int row, console::Cell cell) {
-    console::set_attribute(cell.attribute);
-    console::move_cursor(column, row);
-    console::write_glyphs(std::string_view(reinterpret_cast<const char*>(&cell.byte), 1));
+// Writes a text row of cells, one write for each run of one attribute.
+void put_row(int row, const console::Cell* cells) {
+    console::move_cursor(1, row);
+    for (int c = 0; c < console::screen_columns;) {
+        char bytes[console::screen_columns];
+        int length = 0;
+        const unsigned char attribute = cells[c].attribute;
+        while (c < console::screen_columns && cells[c].attribute == attribute) bytes[length++] = static_cast<char>(cells[c++].byte);
+        console::set_attribute(attribute);
+        console::write_glyphs(std::string_view(bytes, static_cast<std::size_t>(length)));
+    }
 }
 
 void scroll_text_rows(int shift) {
-    console::Cell cells[console::screen_rows + 1][console::screen_columns + 1];
+    console::Cell cells[console::screen_rows + 1][console::screen_columns];
     for (int row = first_text_row; row <= last_text_row; ++row)
-        for (int c = 1; c <= console::screen_columns; ++c) cells[row][c] = console::cell(c, row);
+        std::memcpy(cells[row], console::row_cells(row), sizeof cells[row]);
+    console::Cell blank[console::screen_columns];
+    for (auto& c : blank) c = {' ', 0x1B};
     for (int row = first_text_row; row <= last_text_row; ++row) {
         const int source = row + shift;
-        for (int c = 1; c <= console::screen_columns; ++c)
-            put(c, row, source >= first_text_row && source <= last_text_row ? cells[source][c]
-                                                                              : console::Cell{' ', 0x1B});
+        put_row(row, source >= first_text_row && source <= last_text_row ? cells[source] : blank);
     }
 }
 
 void shift_row(int row, int shift) {
-    console::Cell cells[console::screen_columns + 1];
-    for (int c = 1; c <= console::screen_columns; ++c) cells[c] = console::cell(c, row);
+    console::Cell cells[console::screen_columns];
+    std::memcpy(cells, console::row_cells(row), sizeof cells);
+    console::Cell moved[console::screen_columns];
     for (int c = 1; c <= console::screen_columns; ++c) {
         const int source = c + shift;
-        put(c, row, source >= 1 && source <= console::screen_columns ? cells[source] : console::Cell{'x', 0x1B});
+        moved[c - 1] = source >= 1 && source <= console::screen_columns ? cells[source - 1] : console::Cell{'x', 0x1B};
     }
+    put_row(row, moved);
 }
 
 void write_text_row(Reader& in) {
@@ -253,13 +263,15 @@ std::string compare(const testing_support::Emulator& emulator, const Profile& pr
     for (int row = 1; row <= console::screen_rows; ++row) {
         const int at = terminal_row(row, size);
         if (at == 0) continue;
+        const console::Cell* cells = console::row_cells(row);
         for (int column = 1; column <= console::screen_columns && column <= size.columns; ++column) {
-            const console::Cell cell = console::cell(column, row);
+            const console::Cell cell = cells[column - 1];
             if (profile.wraps_at_once && column == size.columns && at == size.rows && !corner_can_be_painted(profile, cell, column))
                 continue;
             const testing_support::ScreenCell shown = emulator.cell(column, at);
-            const std::string glyph(platform::cp437::glyph(cell.byte));
-            if (shown.text != glyph) return where(column, row) + "shows '" + shown.text + "', not '" + glyph + "'";
+            const std::string_view glyph = platform::cp437::glyph(cell.byte);
+            if (shown.text != glyph)
+                return where(column, row) + "shows '" + shown.text + "', not '" + std::string(glyph) + "'";
             const Expected colours = colours_of(cell.attribute, profile.colours);
             if (shown.background != colours.background)
                 return where(column, row) + "background " + std::to_string(shown.background) + ", not " +
