@@ -15,10 +15,11 @@ constexpr int shortest_erase_row_end = 4;
 
 // The length of the run of blanks of one attribute starting at column.
 int blank_run(int column, int row, int last_column) {
-    const Cell first = wanted(column, row);
+    const Cell* want = wanted_row(row);
+    const Cell first = want[column - 1];
     if (!is_blank(first)) return 0;
     int end = column;
-    while (end <= last_column && wanted(end, row) == first) ++end;
+    while (end <= last_column && want[end - 1] == first) ++end;
     return end - column;
 }
 
@@ -74,6 +75,8 @@ bool row_is_right(int row) { return row_matches_from(row, 1); }
 
 void paint_row(int row) {
     const int last = visible_columns();
+    // A blank run too short to erase from one of its cells is too short from the later ones too.
+    int written_blanks_end = 0;
     int column = 1;
     while (column <= last) {
         if (shown_cell(column, row) == wanted(column, row)) {
@@ -84,14 +87,15 @@ void paint_row(int row) {
             column += unchanged;
             continue;
         }
-        const int blanks = blank_run(column, row, last);
+        const int blanks = column < written_blanks_end ? 0 : blank_run(column, row, last);
         // A blank run needs no cursor move after it when the rest of the row is right already.
-        const bool ends_row = row_matches_from(row, column + blanks);
+        const bool ends_row = blanks > 0 && row_matches_from(row, column + blanks);
         if (blanks >= (ends_row ? shortest_erase_row_end : shortest_erase_mid_row) && can_erase(column, row, blanks)) {
             erase_cells(column, row, blanks);
             column += blanks;
             continue;
         }
+        if (blanks > 0) written_blanks_end = column + blanks;
         put_cell(column, row, wanted(column, row));
         ++column;
     }

@@ -184,15 +184,29 @@ void put_row(int row, const console::Cell* cells) {
     }
 }
 
-void scroll_text_rows(int shift) {
+// The view moves as the viewer's keys move it: the text rows by whole rows and columns,
+// new cells coming in. The move is noted as the viewer notes it, or not at all, or wrongly.
+void move_view(Reader& in) {
+    const int rows = in.next() % 9 - 4;
+    const int columns = in.next() % 4 == 0 ? in.next() % 21 - 10 : 0;
     console::Cell cells[console::screen_rows + 1][console::screen_columns];
     for (int row = first_text_row; row <= last_text_row; ++row)
         std::memcpy(cells[row], console::row_cells(row), sizeof cells[row]);
-    console::Cell blank[console::screen_columns];
-    for (auto& c : blank) c = {' ', 0x1B};
     for (int row = first_text_row; row <= last_text_row; ++row) {
-        const int source = row + shift;
-        put_row(row, source >= first_text_row && source <= last_text_row ? cells[source] : blank);
+        console::Cell moved[console::screen_columns];
+        for (int column = 1; column <= console::screen_columns; ++column) {
+            const int source_row = row + rows;
+            const int source_column = column + columns;
+            const bool inside = source_row >= first_text_row && source_row <= last_text_row && source_column >= 1 &&
+                                source_column <= console::screen_columns;
+            moved[column - 1] = inside ? cells[source_row][source_column - 1] : console::Cell{' ', 0x1B};
+        }
+        put_row(row, moved);
+    }
+    switch (in.next() % 3) {
+    case 0: break;
+    case 1: console::note_text_moved(rows, columns); break;
+    default: console::note_text_moved(rows + 1, columns - 1); break;
     }
 }
 
@@ -228,7 +242,7 @@ void apply_operation(Reader& in) {
         break;
     }
     case 3: console::clear_to_end_of_line(); break;
-    case 4: scroll_text_rows(in.next() % 9 - 4); break;
+    case 4: move_view(in); break;
     case 5: shift_row(first_text_row + in.next() % 23, in.next() % 21 - 10); break;
     case 6: in.next() & 1 ? console::hide_cursor() : console::restore_cursor(); break;
     case 7: write_text_row(in); break;
