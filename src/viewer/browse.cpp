@@ -60,12 +60,10 @@ void browse(std::string_view full_path) {
             draw_page(position.top_line, position.first_column);
         position.shown_top_line = position.top_line;
         position.shown_first_column = position.first_column;
-        unsigned char key = platform::keyboard::read_key();
-        if (key == keys::extended_prefix) {
-            key = platform::keyboard::read_key();
-            apply_key(position, key, text::next_line(), page_rows());
-        }
-        if (key == keys::escape) return;
+        const platform::keyboard::Key key = platform::keyboard::read_key();
+        if (key.extended) apply_key(position, key.code, text::next_line(), page_rows());
+        // ESC ends the viewing, and so would an extended key of the same code.
+        if (key.code == keys::escape) return;
     }
 }
 
