@@ -255,6 +255,7 @@ class Machine:
         self.work, self.log = work, log
         self.monitor_path = os.path.join(work, "monitor.sock")
         self.accelerator = None
+        self.notes = []
         append = "console=ttyS0 loglevel=3 panic=-1" + (" vga=791" if framebuffer else "")
         self.command = ["qemu-system-x86_64", "-display", "none", "-no-reboot", "-m", "256",
                         "-nic", "none", "-kernel", kernel, "-initrd", initrd, "-append", append,
@@ -272,7 +273,7 @@ class Machine:
         if ready is None:
             self.stop()
             return None
-        self.accelerator = accelerator
+        self.accelerator = accelerator if not self.notes else "%s (%s)" % (accelerator, "; ".join(self.notes))
         deadline = time.monotonic() + 10
         while True:
             try:
@@ -374,10 +375,11 @@ def boot(machine, log):
         booted = machine.boot("kvm", KVM_BOOT_LIMIT)
         if booted:
             return booted
+        machine.notes.append("KVM did not boot in %d s" % KVM_BOOT_LIMIT)
         log.write(b"== KVM did not boot in %d s; software emulation\n" % KVM_BOOT_LIMIT)
     booted = machine.boot("tcg", 120)
     if not booted:
-        raise RuntimeError("the test machine did not boot; see the serial log")
+        raise RuntimeError("the test machine did not boot; see %s" % os.path.join(machine.work, "serial.log"))
     return booted
 
 
@@ -533,6 +535,8 @@ def run_case(machine, result, case, vga):
         got = snapshot(command)
         where = "%s, after %s (Zl:%05d Sp:%03d)" % (name, " ".join(history[-8:]), position.top, position.column)
         compare(result, where, got, viewer_screen(lines, path, position.top, position.column, columns, rows))
+        if VERBOSE and number == 1:
+            print("%s: VGA cursor start %#x end %#x while viewing" % (name, got.cursor_start, got.cursor_end), file=sys.stderr)
         if vga:
             result.check(not got.vga_cursor_visible(), "%s: the cursor is visible while the viewer shows its screen" % where)
 
@@ -540,6 +544,9 @@ def run_case(machine, result, case, vga):
     answer = machine.command_lines("finish %s-end" % name)
     exit_line = [line for line in answer if line.startswith("@@EXIT")][0].split()
     got = Snapshot([line for line in answer if line.startswith("@@SNAP")][-1])
+    if VERBOSE:
+        print("%s: VGA cursor start %#x end %#x at %d, console cursor %d,%d" % (name, got.cursor_start, got.cursor_end,
+              got.location - got.origin, got.cursor_x, got.cursor_y), file=sys.stderr)
     code, terminal = int(exit_line[1]), exit_line[2]
     want_code, want_text = (0, END_LINES) if ending == "esc" else (255, [b"^C"])
     where = "%s, after %s" % (name, ending)
