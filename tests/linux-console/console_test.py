@@ -511,11 +511,15 @@ def run_case(machine, result, case, vga):
 
     def snapshot(command):
         answer = [line for line in machine.command_lines(command) if line.startswith("@@SNAP")]
+        if not answer:
+            raise RuntimeError("%s: no screen from the test machine; see %s" % (command, os.path.join(machine.work, "serial.log")))
         return Snapshot(answer[-1])
 
     got = snapshot("begin %s-start %s" % (name, path))
     columns, rows = got.columns, got.rows
     compare(result, "%s, first screen" % name, got, viewer_screen(lines, path, 1, 1, columns, rows))
+    if got.state != "idle":
+        raise RuntimeError("%s: the viewer never waited for a key; the run stops here" % name)
     read_total = got.bytes_read
     history = []
     for number, step in enumerate(steps, 1):
@@ -535,6 +539,8 @@ def run_case(machine, result, case, vga):
         got = snapshot(command)
         where = "%s, after %s (Zl:%05d Sp:%03d)" % (name, " ".join(history[-8:]), position.top, position.column)
         compare(result, where, got, viewer_screen(lines, path, position.top, position.column, columns, rows))
+        if got.state != "idle":
+            raise RuntimeError("%s: the viewer did not settle; the run stops here" % where)
         if VERBOSE and number == 1:
             print("%s: VGA cursor start %#x end %#x while viewing" % (name, got.cursor_start, got.cursor_end), file=sys.stderr)
         if vga:

@@ -28,7 +28,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { longest_screen = 256 * 128, wait_limit_ms = 60000, poll_step_us = 2000 };
+enum { longest_screen = 256 * 128, wait_limit_ms = 30000, poll_step_us = 2000 };
 
 static unsigned char screen[4 + 2 * longest_screen], again[sizeof screen];
 static uint32_t code_points[longest_screen];
@@ -210,8 +210,9 @@ static int snap(const char* label, const char* pid_file, const char* tty_name, l
                 snprintf(name, sizeof name, "/proc/%d/syscall", pid);
                 ssize_t n = read_whole(name, text, sizeof text - 1);
                 text[n > 0 ? n : 0] = '\0';
-                fprintf(stderr, "vtctl: %s: read %lld of %lld bytes, %d waiting, in %s", label, bytes, want_bytes,
-                        input_waiting(tty_name), text);
+                text[strcspn(text, "\n")] = '\0';
+                fprintf(stderr, "vtctl: %s: read %lld of %lld bytes, %d waiting, in system call \"%s\"\n", label,
+                        bytes, want_bytes, input_waiting(tty_name), text);
             }
             read_whole(vcsa, screen, sizeof screen);
             break;
