@@ -89,6 +89,7 @@ MAX_LINES = 14999
 PAGE_ROWS = 22
 LAST_COLUMN = 160
 COLUMNS, ROWS = 80, 25
+FRAMEBUFFER_SIZE = (128, 48)  # vga=791: 1024x768 in the 8x16 font
 SCREEN, BARS, TEXT, STATUS, NORMAL = 0x1F, 0x30, 0x1B, 0x3E, 0x07
 # The console erases in normal intensity: a blank it erased in the text's colours reads 0x13.
 ERASED_TEXT = 0x13
@@ -516,7 +517,7 @@ def run_case(machine, result, case, vga):
         return Snapshot(answer[-1])
 
     got = snapshot("begin %s-start %s" % (name, path))
-    columns, rows = got.columns, got.rows
+    columns, rows = (COLUMNS, ROWS) if vga else FRAMEBUFFER_SIZE
     compare(result, "%s, first screen" % name, got, viewer_screen(lines, path, 1, 1, columns, rows))
     if got.state != "idle":
         raise RuntimeError("%s: the viewer never waited for a key; the run stops here" % name)
