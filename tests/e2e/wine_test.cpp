@@ -335,6 +335,26 @@ TEST(WineWindow, SmallWindowsKeepTheTitleAndTheKeyBar) {
     }
 }
 
+// A larger window: the screen at its top left, the rest blank in the console's colours.
+TEST(WineWindow, ALargerWindowShowsTheScreenAtItsTopLeft) {
+    TempDir dir;
+    dir.write("a.txt", numbered_text(100));
+    PtySession session(100, 30);
+    session.start(under_wine({"a.txt"}), dir.dir());
+    ASSERT_TRUE(session.wait_for([&] { return session.row_contains(25, status(1)); }, starting)) << session.screen().screen_text();
+    session.settle();
+    EXPECT_EQ(session.row_text(1).substr(0, 15), " KORNBLUM TOOLS");
+    EXPECT_EQ(session.row_text(24).substr(0, 9), "Zeile 23 ");
+    EXPECT_EQ(session.row_text(25).find(key_bar), 0u);
+    for (int row = 1; row <= 30; ++row)
+        for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
+            ASSERT_EQ(session.cell(column, row).text, " ") << column << "," << row;
+            ASSERT_EQ(pc_attribute(session.cell(column, row)), 0x07) << column << "," << row;
+        }
+    session.send("\x1b");
+    EXPECT_EQ(session.wait_exit(std::chrono::milliseconds(exit_timeout_ms)), 0);
+}
+
 // The closing lines go to standard output; when they cannot be written there, the
 // end is a failed one.
 TEST(WineReports, ClosingLinesThatCannotBeWrittenGiveExitCode1) {
