@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     if (how == "access-violation") *nowhere = 1;
     if (how == "stack-overflow") return recurse(0);
     if (how == "abort") std::abort();
-    while (platform::keyboard::read_key() != platform::keys::escape) {
+    while (!(platform::keyboard::read_key() == platform::keys::Key{false, platform::keys::escape})) {
     }
     console::leave_direct_mode();
     platform::process::exit(0);
