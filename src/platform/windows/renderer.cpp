@@ -122,11 +122,12 @@ bool update_cursor(HANDLE screen) {
     return ok;
 }
 
-// The console's own bell: processed output sounds it and moves nothing.
+// The console's own bell: processed output sounds it and moves nothing. A bell that
+// could not be rung is not rung later.
 void ring_bells(HANDLE screen) {
     for (int bells = console::take_bells(); bells > 0; --bells) {
         DWORD done = 0;
-        ::WriteConsoleW(screen, L"\a", 1, &done, nullptr);
+        if (!::WriteConsoleW(screen, L"\a", 1, &done, nullptr)) break;
     }
 }
 
