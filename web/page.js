@@ -76,6 +76,7 @@
     // The file lies in the root of its file system, named as the user's file.
     function run(args, name, bytes) {
         running = true;
+        keyAt = -1;
         input.disabled = true;
         sampleButton.disabled = true;
         delete canvas.dataset.exitCode;
