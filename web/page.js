@@ -138,7 +138,7 @@
         const module = program;
         if (!running || !module || !module._blatter_key_event || event.isComposing) return;
         module.stringToUTF8(event.key, module._blatter_key_text(), keyTextCapacity);
-        if (!module._blatter_key_event(event.ctrlKey, event.altKey, event.metaKey)) return;
+        if (!module._blatter_key_event(event.shiftKey, event.ctrlKey, event.altKey, event.metaKey)) return;
         event.preventDefault();
         keyAt = event.timeStamp;
         const wake = module.blatterWake;

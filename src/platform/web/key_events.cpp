@@ -7,23 +7,17 @@ namespace {
 
 using namespace keys;
 
+// The cursor keys' names; their codes with modifiers are the PC's, from keys::cursor_keys.
+// The keypad's keys without NumLock come with these names too ("Clear" is its 5).
 struct Movement {
     std::string_view key;
     unsigned char code;
-    unsigned char code_with_ctrl;
 };
 
-// The keypad's keys without NumLock come with these names too ("Clear" is its 5).
 constexpr Movement movements[] = {
-    {"ArrowUp", code_up, code_control_up},
-    {"ArrowDown", code_down, code_control_down},
-    {"ArrowLeft", code_left, code_control_left},
-    {"ArrowRight", code_right, code_control_right},
-    {"PageUp", code_page_up, code_control_page_up},
-    {"PageDown", code_page_down, code_control_page_down},
-    {"Home", code_home, code_control_home},
-    {"End", code_end, code_control_end},
-    {"Clear", code_centre, code_unknown},
+    {"ArrowUp", code_up},     {"ArrowDown", code_down}, {"ArrowLeft", code_left},
+    {"ArrowRight", code_right}, {"PageUp", code_page_up}, {"PageDown", code_page_down},
+    {"Home", code_home},      {"End", code_end},        {"Clear", code_centre},
 };
 
 struct Named {
@@ -60,7 +54,7 @@ bool single_code_point(std::string_view text, char32_t& point) {
 
 // Ctrl with a letter or one of [ \ ] gives the control character, as on the PC;
 // Ctrl with any other character is a key without one.
-PcKey with_control(char32_t point) {
+Key with_control(char32_t point) {
     if ((point >= 'a' && point <= 'z') || (point >= 'A' && point <= 'Z') || point == '[' || point == '\\' ||
         point == ']')
         return {false, static_cast<unsigned char>(point & control_letter_mask)};
@@ -69,12 +63,12 @@ PcKey with_control(char32_t point) {
 
 } // namespace
 
-bool pc_key(const KeyEvent& event, PcKey& key) {
+bool pc_key(const KeyEvent& event, Key& key) {
     // The system key's combinations belong to the browser and the desktop.
     if (event.meta) return false;
     for (const Movement& m : movements) {
         if (m.key != event.key) continue;
-        key = {true, event.alt ? code_unknown : event.ctrl ? m.code_with_ctrl : m.code};
+        key = {true, with_modifiers(m.code, {.shift = event.shift, .control = event.ctrl, .alt = event.alt})};
         return true;
     }
     // Ctrl+Break arrives as "Cancel": it breaks off as Ctrl+C does.
@@ -84,7 +78,7 @@ bool pc_key(const KeyEvent& event, PcKey& key) {
     }
     for (const Named& n : characters) {
         if (n.key != event.key) continue;
-        key = event.alt ? PcKey{true, code_unknown} : PcKey{false, n.byte};
+        key = event.alt ? Key{true, code_unknown} : Key{false, n.byte};
         return true;
     }
     for (std::string_view other : other_pc_keys) {

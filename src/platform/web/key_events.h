@@ -11,19 +11,15 @@ namespace platform::key_events {
 // without NumLock are named as the cursor keys, its 5 "Clear") and the modifiers held.
 struct KeyEvent {
     std::string_view key;
+    bool shift;
     bool ctrl;
     bool alt;
     bool meta;
 };
 
-struct PcKey {
-    bool extended; // no character: code is the PC extended key code
-    unsigned char code;
-};
-
 // The PC key an event stands for; false for an event that is none (a modifier or lock
 // alone, a dead key, a key the PC keyboard lacks, one held with the system key), which
 // the page then leaves to the browser.
-bool pc_key(const KeyEvent& event, PcKey& key);
+bool pc_key(const KeyEvent& event, keys::Key& key);
 
 } // namespace platform::key_events

@@ -11,7 +11,7 @@ namespace {
 
 // "61" for a character byte, "x48" for an extended code, "-" for no key.
 std::string describe(const ke::KeyEvent& event) {
-    ke::PcKey key{};
+    platform::keys::Key key{};
     if (!ke::pc_key(event, key)) return "-";
     char text[8];
     std::snprintf(text, sizeof text, key.extended ? "x%02X" : "%02X", key.code);
@@ -19,16 +19,18 @@ std::string describe(const ke::KeyEvent& event) {
 }
 
 struct Modifiers {
+    bool shift = false;
     bool ctrl = false;
     bool alt = false;
     bool meta = false;
 };
 
 constexpr Modifiers none{};
-constexpr Modifiers ctrl{true, false, false};
-constexpr Modifiers alt{false, true, false};
-constexpr Modifiers alt_gr{true, true, false}; // how a browser on Windows reports AltGr
-constexpr Modifiers meta{false, false, true};
+constexpr Modifiers shift{true, false, false, false};
+constexpr Modifiers ctrl{false, true, false, false};
+constexpr Modifiers alt{false, false, true, false};
+constexpr Modifiers alt_gr{false, true, true, false}; // how a browser on Windows reports AltGr
+constexpr Modifiers meta{false, false, false, true};
 
 } // namespace
 
@@ -57,9 +59,12 @@ TEST(KeyEvents, MapToThePcKeys) {
         {"End", ctrl, "x75"},
         {"PageUp", ctrl, "x84"},
         {"PageDown", ctrl, "x76"},
-        {"Clear", ctrl, "xFF"},
-        {"ArrowRight", alt, "xFF"},
-        {"End", alt, "xFF"},
+        {"Clear", ctrl, "x8F"},
+        // Shift changes nothing; Alt gives the PC's codes, Ctrl and Alt together none.
+        {"ArrowDown", shift, "x50"},
+        {"ArrowRight", alt, "x9D"},
+        {"End", alt, "x9F"},
+        {"ArrowUp", alt_gr, "xFF"},
         // ESC, and the keys that type a control character.
         {"Escape", none, "1B"},
         {"Escape", ctrl, "1B"},
@@ -79,7 +84,7 @@ TEST(KeyEvents, MapToThePcKeys) {
         {"1", ctrl, "xFF"},
         // Characters as their code page 437 bytes.
         {"a", none, "61"},
-        {"A", none, "41"},
+        {"A", shift, "41"},
         {" ", none, "20"},
         {"8", none, "38"}, // the keypad's 8 with NumLock on
         {"\xC3\xA4", none, "84"},         // ä
@@ -115,7 +120,7 @@ TEST(KeyEvents, MapToThePcKeys) {
         {"ab", none, "-"},
     };
     for (const auto& c : cases) {
-        const ke::KeyEvent event{c.key, c.modifiers.ctrl, c.modifiers.alt, c.modifiers.meta};
+        const ke::KeyEvent event{c.key, c.modifiers.shift, c.modifiers.ctrl, c.modifiers.alt, c.modifiers.meta};
         EXPECT_EQ(describe(event), c.pc_key) << "key \"" << c.key << "\" ctrl " << c.modifiers.ctrl << " alt "
                                              << c.modifiers.alt << " meta " << c.modifiers.meta;
     }
