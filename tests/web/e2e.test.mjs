@@ -75,7 +75,7 @@ describe('the page', () => {
             ['ArrowDown', 2, 1], ['ArrowUp', 1, 1], ['ArrowUp', 1, 1], ['PageDown', 23, 1], ['PageDown', 45, 1],
             ['PageUp', 23, 1], ['End', 100, 1], ['PageUp', 78, 1], ['Home', 1, 1], ['ArrowLeft', 1, 2],
             ['ArrowRight', 1, 1], ['ArrowRight', 1, 1], ['Control+ArrowLeft', 1, 11], ['Control+ArrowLeft', 1, 21],
-            ['Control+ArrowRight', 1, 11], ['ArrowDown', 2, 11], ['Home', 1, 1], ['Control+ArrowUp', 1, 1],
+            ['Control+ArrowRight', 1, 11], ['ArrowDown', 2, 11], ['Home', 1, 1], ['Control+ArrowUp', 1, 1], ['Alt+ArrowDown', 1, 1],
             ['Shift+ArrowDown', 2, 1], ['a', 2, 1], ['F1', 2, 1], ['Space', 2, 1], ['Tab', 2, 1],
             // The keypad's keys without NumLock: the cursor keys' names from the keypad.
             [['ArrowDown', 'Numpad2', 40], 3, 1], [['ArrowUp', 'Numpad8', 38], 2, 1],
@@ -149,8 +149,12 @@ describe('the page', () => {
     });
 
     test('a dropped file, viewed from a clean start after the last run', async () => {
-        await dropFile(page, 'fallen.txt', crlf(['Fallen gelassen', 'zweite Zeile']));
-        await assertScreen(page, viewerScreen(titleFor('fallen.txt'), [bytesOf('Fallen gelassen'), bytesOf('zweite Zeile')], 1, 1),
+        // Only a-z are upper-cased in the title; the name's other letters are its code page 437 glyphs.
+        const name = 'Blätter über Bücher.txt';
+        assert.deepEqual(titleFor(name), [...bytesOf('C:\\BL'), 0x84, ...bytesOf('TTER '), 0x81, ...bytesOf('BER B'), 0x81,
+                                          ...bytesOf('CHER.TXT')]);
+        await dropFile(page, name, crlf(['Fallen gelassen', 'zweite Zeile']));
+        await assertScreen(page, viewerScreen(titleFor(name), [bytesOf('Fallen gelassen'), bytesOf('zweite Zeile')], 1, 1),
                            'dropped file');
         await page.keyboard.press('Escape');
         assert.equal(await waitForExit(page), 0);

@@ -65,6 +65,11 @@ export const texts = (() => {
 
 export const bytesOf = text => [...Buffer.from(text, 'latin1')];
 
+// Text as code page 437 bytes, as the program turns a file name into them ("?" for none).
+const byteOfCodePoint = new Map(codePoints.map((point, byte) => [point, byte]).reverse());
+byteOfCodePoint.set(0x20, 0x20);
+export const cp437Of = text => [...text].map(c => byteOfCodePoint.get(c.codePointAt(0)) ?? 0x3F);
+
 function blankScreen(attribute) {
     return Array.from({ length: rows }, () => Array.from({ length: columns }, () => ({ byte: 0x20, attribute })));
 }
@@ -85,7 +90,7 @@ const keyHelp = [0x20, ...bytesOf('ESC'), 0x20, 0xB3, 0x20, 0x18, 0x19, 0x1A, 0x
 
 // The title a PC shows for a file in the root of drive C:, shortened as the frame does.
 export function titleFor(name) {
-    const path = bytesOf('C:\\' + name.replace(/[a-z]/g, c => c.toUpperCase()));
+    const path = cp437Of('C:\\' + name.replace(/[a-z]/g, c => c.toUpperCase()));
     return path.length <= 30 ? path : [...path.slice(0, 2), ...bytesOf('\\...'), ...path.slice(path.length - 23)];
 }
 
