@@ -18,6 +18,7 @@
     let program = null;   // the module of the running program
     let running = false;
     let keyAt = -1;       // the time stamp of the last key the program took
+    let runs = 0;         // runs started, the information text's included
 
     // Scale 1 below a viewport of 1440x800, whole-number scales beyond.
     function fitScale() {
@@ -80,11 +81,12 @@
         input.disabled = true;
         sampleButton.disabled = true;
         delete canvas.dataset.exitCode;
+        canvas.dataset.run = String(++runs);
         const info = name === null;
         canvas.dataset.state = info ? 'info' : 'running';
         if (!info) {
             status.textContent = 'Viewing ' + name + '. ESC ends the viewer.';
-            canvas.focus();
+            canvas.focus({ preventScroll: true });
         }
         const module = {
             arguments: args,

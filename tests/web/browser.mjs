@@ -59,12 +59,14 @@ export async function openPage(context, viewport = { width: 900, height: 600 }, 
 // Chooses a file through the page's file input and waits for the run to show something:
 // its first frame, or its end.
 export async function chooseFile(page, name, bytes) {
+    const last = await lastRun(page);
     await page.setInputFiles('#file', { name, mimeType: 'text/plain', buffer: Buffer.from(bytes) });
-    await waitForRun(page);
+    await waitForRun(page, last);
 }
 
 // Drops a file onto the screen as a desktop's drag and drop does.
 export async function dropFile(page, name, bytes) {
+    const last = await lastRun(page);
     await page.evaluate(([fileName, content]) => {
         const transfer = new DataTransfer();
         transfer.items.add(new File([Uint8Array.from(atob(content), c => c.charCodeAt(0))], fileName));
@@ -72,12 +74,18 @@ export async function dropFile(page, name, bytes) {
         canvas.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
         canvas.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
     }, [name, Buffer.from(bytes).toString('base64')]);
-    await waitForRun(page);
+    await waitForRun(page, last);
 }
 
-async function waitForRun(page) {
-    await page.waitForFunction(() => document.getElementById('screen').dataset.state !== 'info' &&
-        (window.blatterTimings.firstFrame > 0 || document.getElementById('screen').dataset.exitCode !== undefined));
+export const lastRun = page => page.evaluate(() => Number(document.getElementById('screen').dataset.run));
+
+// Waits for the run after the last one to show its first frame, or to end.
+export async function waitForRun(page, last) {
+    await page.waitForFunction(last => {
+        const screen = document.getElementById('screen');
+        return Number(screen.dataset.run) > last &&
+            (window.blatterTimings.firstFrame > 0 || screen.dataset.exitCode !== undefined);
+    }, last);
 }
 
 export async function waitForExit(page) {

@@ -6,9 +6,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join, resolve } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, beforeEach, describe, test } from 'node:test';
 
-import { canvasPixels, chooseFile, dropFile, launch, openPage, pagePath, pressKeypad, root, waitForExit } from './browser.mjs';
+import { canvasPixels, chooseFile, dropFile, lastRun, launch, openPage, pagePath, pressKeypad, root, waitForExit, waitForRun }
+    from './browser.mjs';
 import { bytesOf, consoleScreen, differences, linesOf, texts, titleFor, viewerScreen } from './screens.mjs';
 
 const crlf = lines => Buffer.from(lines.map(line => line + '\r\n').join(''), 'latin1');
@@ -43,6 +44,13 @@ after(async () => {
 });
 
 describe('the page', () => {
+    // A test that failed in the middle of a run leaves the next one a fresh page.
+    beforeEach(async () => {
+        if (await page.getAttribute('#screen', 'data-state') !== 'running') return;
+        await page.reload();
+        await page.waitForFunction(() => document.getElementById('screen').dataset.state === 'info');
+    });
+
     test('before a file is chosen it shows the information text', async () => {
         await assertScreen(page, consoleScreen(texts.info), 'information text');
         assert.equal(await page.getAttribute('#screen', 'data-exit-code'), null);
@@ -51,8 +59,9 @@ describe('the page', () => {
     test('the bundled sample: first frame, End, ESC and the end screen', async () => {
         const sample = readFileSync(join(root, 'samples/beispiel.txt'));
         const lines = linesOf([...sample]);
+        const last = await lastRun(page);
         await page.click('#sample');
-        await page.waitForFunction(() => window.blatterTimings.firstFrame > 0);
+        await waitForRun(page, last);
         await assertScreen(page, viewerScreen(titleFor('beispiel.txt'), lines, 1, 1), 'first frame');
         await screenshot(page, 'screen-start.png');
         await page.keyboard.press('End');
@@ -71,6 +80,7 @@ describe('the page', () => {
         const lines = text.map(bytesOf);
         const title = titleFor('tasten.txt');
         await chooseFile(small, 'tasten.txt', crlf(text));
+        const scrolled = await small.evaluate(() => window.scrollY);
         const steps = [
             ['ArrowDown', 2, 1], ['ArrowUp', 1, 1], ['ArrowUp', 1, 1], ['PageDown', 23, 1], ['PageDown', 45, 1],
             ['PageUp', 23, 1], ['End', 100, 1], ['PageUp', 78, 1], ['Home', 1, 1], ['ArrowLeft', 1, 2],
@@ -88,7 +98,7 @@ describe('the page', () => {
             if (Array.isArray(key)) await pressKeypad(small, ...key);
             else await small.keyboard.press(key);
             await assertScreen(small, viewerScreen(title, lines, top, column), `after ${key}`);
-            assert.equal(await small.evaluate(() => window.scrollY), 0, `the page scrolled on ${key}`);
+            assert.equal(await small.evaluate(() => window.scrollY), scrolled, `the page scrolled on ${key}`);
         }
         await small.keyboard.press('Escape');
         assert.equal(await waitForExit(small), 0);
