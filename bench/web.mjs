@@ -30,8 +30,8 @@ const fixtures = [
 ];
 const keys = ['PageDown', 'ArrowDown', 'Control+ArrowLeft', 'End', 'PageUp', 'Home'];
 
-const session = await launch();
-const page = await openPage(session.browser);
+const chromium = await launch();
+const page = await openPage(chromium.browser);
 console.log(`| file | first frame, median (IQR) | key to changed cells, median | p90 | max |`);
 console.log(`|---|---|---|---|---|`);
 for (const [what, name, bytes] of fixtures) {
@@ -48,4 +48,4 @@ for (const [what, name, bytes] of fixtures) {
     console.log(`| ${what} | ${ms(quantile(firstFrames, 0.5))} ms (${ms(quantile(firstFrames, 0.25))}-${ms(quantile(firstFrames, 0.75))}) ` +
                 `| ${ms(quantile(keyTimes, 0.5))} ms | ${ms(quantile(keyTimes, 0.9))} ms | ${ms(Math.max(...keyTimes))} ms |`);
 }
-await session.close();
+await chromium.close();

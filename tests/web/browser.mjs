@@ -1,5 +1,5 @@
-// Debian's Chromium, headless, driven by playwright-core, on the built page: helpers
-// for the end-to-end test and the bench. Nothing here downloads a browser.
+// Debian's Chromium, headless, driven by playwright-core, on the built page: what
+// the end-to-end test and the bench share. Nothing here downloads a browser.
 import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
@@ -96,10 +96,10 @@ export async function waitForExit(page) {
 // A key as the browser sends it for a keypad key without NumLock: the cursor key's name
 // from the keypad's place.
 export async function pressKeypad(page, key, code, keyCode) {
-    const session = await page.context().newCDPSession(page);
+    const devtools = await page.context().newCDPSession(page);
     for (const type of ['rawKeyDown', 'keyUp'])
-        await session.send('Input.dispatchKeyEvent', { type, key, code, windowsVirtualKeyCode: keyCode, location: 3 });
-    await session.detach();
+        await devtools.send('Input.dispatchKeyEvent', { type, key, code, windowsVirtualKeyCode: keyCode, location: 3 });
+    await devtools.detach();
 }
 
 // The canvas as RGBA bytes, read back from the browser.

@@ -32,15 +32,15 @@ function numberedLines(count, length) {
     return Array.from({ length: count }, (_, i) => `Zeile ${String(i + 1).padStart(5, '0')} ${ruler}`.slice(0, length));
 }
 
-let session, page;
+let chromium, page;
 
 before(async () => {
-    session = await launch();
-    page = await openPage(session.browser);
+    chromium = await launch();
+    page = await openPage(chromium.browser);
 });
 after(async () => {
     assert.deepEqual(page.blatterErrors, [], 'errors on the page');
-    await session.close();
+    await chromium.close();
 });
 
 describe('the page', () => {
@@ -75,7 +75,7 @@ describe('the page', () => {
 
     test('the key table, the keypad without NumLock, and a page that does not move', async () => {
         // A short window: the page could scroll, and must not for the viewer's keys.
-        const small = await openPage(session.browser, { width: 760, height: 300 });
+        const small = await openPage(chromium.browser, { width: 760, height: 300 });
         const text = numberedLines(100, 200);
         const lines = text.map(bytesOf);
         const title = titleFor('tasten.txt');
@@ -178,7 +178,7 @@ describe('the page', () => {
         await new Promise(done => server.listen(0, '127.0.0.1', done));
         try {
             const url = `http://127.0.0.1:${server.address().port}/blatter.html`;
-            const served = await openPage(session.browser, { width: 900, height: 600 }, url);
+            const served = await openPage(chromium.browser, { width: 900, height: 600 }, url);
             await assertScreen(served, consoleScreen(texts.info), 'information text');
             await chooseFile(served, 'server.txt', crlf(['vom Server']));
             await assertScreen(served, viewerScreen(titleFor('server.txt'), [bytesOf('vom Server')], 1, 1), 'first frame');
