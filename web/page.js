@@ -108,6 +108,8 @@
             timings.firstFrame = 0;
             timings.keys = [];
             run([file.name], file.name, new Uint8Array(buffer));
+        }, error => {
+            status.textContent = 'The browser could not read ' + file.name + ' (' + error.message + ').';
         });
     }
 
@@ -129,6 +131,8 @@
         canvas.classList.add('dropping');
     });
     canvas.addEventListener('dragleave', () => canvas.classList.remove('dropping'));
+    // A file dropped beside the screen is not opened by the browser in place of the page.
+    for (const type of ['dragover', 'drop']) document.addEventListener(type, event => event.preventDefault());
     canvas.addEventListener('drop', event => {
         event.preventDefault();
         canvas.classList.remove('dropping');
