@@ -14,8 +14,6 @@ constexpr unsigned char byte_line_feed = 10;
 constexpr unsigned char byte_carriage_return = 13;
 constexpr unsigned char default_cursor_start = 6;
 constexpr unsigned char default_cursor_end = 7;
-constexpr unsigned char monochrome_cursor_start = 13;
-constexpr unsigned char monochrome_cursor_end = 14;
 constexpr Cell blank_normal{' ', normal_attribute};
 
 struct Screen {
@@ -157,14 +155,10 @@ void set_cursor_shape(unsigned char start, unsigned char end) {
         output::append(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
 }
 
-unsigned char video_mode() { return video_mode_colour; }
-
 void hide_cursor() { set_cursor_shape(cursor_hidden_start, cursor_hidden_start); }
 
-void restore_cursor() {
-    if (video_mode() == video_mode_monochrome) set_cursor_shape(monochrome_cursor_start, monochrome_cursor_end);
-    else set_cursor_shape(default_cursor_start, default_cursor_end);
-}
+// Every terminal shows the colour adapter's cursor: there is no monochrome mode to ask for.
+void restore_cursor() { set_cursor_shape(default_cursor_start, default_cursor_end); }
 
 void enter_direct_mode() {
     output::flush();

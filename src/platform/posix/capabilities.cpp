@@ -8,9 +8,6 @@
 namespace platform::capabilities {
 namespace {
 
-constexpr std::string_view xterm_enter_full_screen = "\x1b[?1049h";
-constexpr std::string_view xterm_leave_full_screen = "\x1b[?1049l";
-
 // Terminals that take SGR 90-97 although their entries often claim only 8 colours.
 constexpr std::string_view sixteen_colour_families[] = {
     "xterm", "screen", "tmux", "rxvt", "st", "mlterm", "putty", "gnome", "konsole", "vte", "alacritty", "kitty",
@@ -96,8 +93,8 @@ Profile built_in_xterm() {
     p.erase_characters = p.erase_line = p.erase_display = true;
     p.scroll_region = p.scroll_lines = p.insert_delete_lines = p.index_lines = p.line_feed_moves_down = true;
     p.insert_delete_characters = true;
-    keep(p.enter_full_screen, xterm_enter_full_screen);
-    keep(p.leave_full_screen, xterm_leave_full_screen);
+    keep(p.enter_full_screen, escapes::enter_alternate_screen);
+    keep(p.leave_full_screen, escapes::leave_alternate_screen);
     keep(p.hide_cursor, escapes::hide_cursor);
     keep(p.show_cursor, escapes::show_cursor);
     keep(p.reset_attributes, escapes::reset_attributes);

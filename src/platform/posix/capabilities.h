@@ -42,7 +42,7 @@ struct Profile {
     bool cursor_back = false;     // CUB
     bool erase_characters = false;// ECH
     bool erase_line = false;      // EL
-    bool erase_display = false;   // ED 2 after a home
+    bool erase_display = false;   // ED 0 after a home: the whole screen
     bool scroll_region = false;   // DECSTBM
     bool scroll_lines = false;    // SU and SD inside the scroll region
     bool insert_delete_lines = false; // IL and DL inside the scroll region
