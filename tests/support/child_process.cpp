@@ -170,6 +170,8 @@ RunResult run_program(const std::vector<std::string>& arguments, const std::stri
 RunResult run_in_child(const std::function<void()>& body) {
     int from_child[2];
     if (::pipe(from_child) != 0) std::abort();
+    // What the test's own stdio holds would otherwise also leave through the child.
+    std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(from_child[1], 1);
