@@ -24,6 +24,9 @@ struct Screen {
     unsigned char cursor_start = default_cursor_start;
     unsigned char cursor_end = default_cursor_end;
     bool direct = false;
+    // Whether the normal console's terminal has the cursor hidden: at start it shows, and
+    // handing the terminal back shows it again.
+    bool stream_cursor_hidden = false;
     int bells = 0;
     int first_scrolling = 0;
     int last_scrolling = 0;
@@ -151,8 +154,11 @@ void clear_screen() {
 void set_cursor_shape(unsigned char start, unsigned char end) {
     screen.cursor_start = start;
     screen.cursor_end = end;
-    if (!screen.direct && terminal::output_is_terminal())
-        output::append(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
+    // Only a change is sent: a terminal without such sequences (vt100) never gets one from the
+    // end screen, whose cursor shows already.
+    if (screen.direct || !terminal::output_is_terminal() || cursor_hidden() == screen.stream_cursor_hidden) return;
+    output::append(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
+    screen.stream_cursor_hidden = cursor_hidden();
 }
 
 void hide_cursor() { set_cursor_shape(cursor_hidden_start, cursor_hidden_start); }
@@ -170,6 +176,7 @@ void leave_direct_mode() {
     output::discard();
     screen.direct = false;
     terminal::restore();
+    screen.stream_cursor_hidden = false;
 }
 
 bool direct_mode() { return screen.direct; }

@@ -82,6 +82,32 @@ bool is_unwritable_corner(int column, int at) {
     return profile().wraps_at_once && column == state.columns && at == state.rows;
 }
 
+bool can_insert_a_cell() {
+    return !profile().enter_insert_mode.empty() || !profile().insert_character.empty();
+}
+
+// The bottom right cell without scrolling, as curses writes it: the cell goes into the column
+// before, and the cell that belongs there is inserted in front of it, pushing it to the margin.
+void insert_corner_cell(int column, int at, Cell corner, Cell before) {
+    move_to(column - 1, at);
+    set_pen(corner.attribute);
+    output::append(cp437::glyph(corner.byte));
+    state.cursor = {column, at, false};
+    move_to(column - 1, at);
+    if (!profile().enter_insert_mode.empty()) {
+        set_pen(before.attribute);
+        output::append(profile().enter_insert_mode.view());
+        output::append(cp437::glyph(before.byte));
+        output::append(profile().exit_insert_mode.view());
+    } else {
+        set_pen_for_blanks(before.attribute);
+        output::append(profile().insert_character.view());
+        set_pen(before.attribute);
+        output::append(cp437::glyph(before.byte));
+    }
+    state.cursor = {column, at, false};
+}
+
 // The region the terminal can scroll: the screen's scrolling rows that it shows.
 void choose_region() {
     const int first = console::first_scrolling_row();
@@ -129,7 +155,8 @@ void repaint_all() {
         output::append_sequence(escapes::final_scroll_region, state.region_top, state.region_bottom);
         state.region_set = true;
     }
-    output::append(escapes::cursor_home);
+    // A terminal with its own cursor address may not know the ANSI home either.
+    output::append(profile().cursor_address ? escapes::cursor_home : own_address(1, 1));
     if (profile().erase_display) {
         const int clear_attribute = may_clear_in_colour() ? commonest_blank_attribute() : console::normal_attribute;
         set_pen(clear_attribute);
@@ -256,6 +283,8 @@ void put_cell(int column, int row, Cell c) {
             move_to(column, at);
             set_pen(c.attribute);
             output::append_sequence(escapes::final_erase_line_right);
+        } else if (column > 1 && can_insert_a_cell()) {
+            insert_corner_cell(column, at, c, as_shown(shown_cell(column - 1, row)));
         }
         return;
     }

@@ -118,6 +118,7 @@ void scroll_text_rows() {
         append_count_sequence(shift > 0 ? escapes::final_scroll_up : escapes::final_scroll_down, count);
         break;
     case ScrollWay::delete_insert_lines:
+        // From the region's top, a count below the region's height spares its last row anyway.
         move_to(1, r.top);
         append_count_sequence(shift > 0 ? escapes::final_delete_lines : escapes::final_insert_lines, count);
         break;
@@ -136,11 +137,17 @@ void blank_region_tail() {
     int to_blank = 0;
     for (int row = first; row <= r.bottom; ++row) to_blank += row_shows(row, blank) ? 0 : 1;
     if (to_blank < shortest_blank_tail) return;
+    // Where a delete-lines cannot reach the region's bottom, it stops one row short: the old
+    // bottom row then moves up to the first row, and the row diff erases it there.
+    const int rows = r.bottom - first + 1;
+    const int deleted = profile().insert_delete_lines_spare_last_row ? rows - 1 : rows;
     move_to(1, first);
     set_pen(blank.attribute);
-    append_count_sequence(escapes::final_delete_lines, r.bottom - first + 1);
-    for (int row = first; row <= r.bottom; ++row)
-        for (int c = 1; c <= screen_columns; ++c) shown_cell(c, row) = blank;
+    append_count_sequence(escapes::final_delete_lines, deleted);
+    for (int row = first; row <= r.bottom; ++row) {
+        const int source = row + deleted;
+        for (int c = 1; c <= screen_columns; ++c) shown_cell(c, row) = source <= r.bottom ? shown_cell(c, source) : blank;
+    }
 }
 
 // Inside the scroll region only (some terminals ignore the shift elsewhere), and only where
