@@ -58,9 +58,8 @@ TEST(TerminalEntries, WithoutCursorAddressingTheViewerRefusesInOneLine) {
     }
 }
 
-// The entry is compiled with tic; the viewer must address the cursor by the entry's HVP,
-// never by CUP with a position, and show the golden screens. (The bare home, CSI H, is
-// not checked: a repaint still homes the cursor with it.)
+// The entry is compiled with tic; the viewer must address the cursor by the entry's HVP
+// only, never by CUP (not even to home it), and show the golden screens.
 TEST(TerminalEntries, OwnCursorAddressingShowsTheGoldenScreens) {
     TempDir dir;
     const std::string source = dir.write("hvp.src", hvp_entries);
@@ -74,7 +73,7 @@ TEST(TerminalEntries, OwnCursorAddressingShowsTheGoldenScreens) {
         {"xterm-hvp", "start", ""},
         {"xterm-hvp", "end", "\x1b[F"},
     };
-    const std::regex hvp("\x1b\\[[0-9]+;[0-9]+f"), cup("\x1b\\[[0-9;]+H");
+    const std::regex hvp("\x1b\\[[0-9]+;[0-9]+f"), cup("\x1b\\[[0-9;]*H");
     for (const HvpCase& c : cases) {
         const std::string what = std::string(c.term) + ", " + c.screen;
         Picture expected;
@@ -94,5 +93,31 @@ TEST(TerminalEntries, OwnCursorAddressingShowsTheGoldenScreens) {
         EXPECT_FALSE(std::regex_search(output, cup)) << what << ": CUP sent";
         session.send("\x1b");
         EXPECT_EQ(session.wait_exit(5s), 0) << what;
+    }
+}
+
+// An entry without civis and cnorm (vt100, ansi) gets no cursor sequence at all, from the
+// first frame to the end screen; an xterm's gets both, which shows the run reached them.
+TEST(TerminalEntries, CursorHiddenAndShownOnlyWhereTheEntrySaysHow) {
+    TempDir dir;
+    const std::string path = dir.write("t.txt", numbered_text(100));
+    const struct {
+        const char* term;
+        bool cursor_sequences;
+    } terminals[] = {{"xterm-256color", true}, {"vt100", false}, {"ansi", false}};
+    for (const auto& terminal : terminals) {
+        PtySession session;
+        session.start({"/usr/bin/env", std::string("TERM=") + terminal.term, blatter_binary(), path});
+        ASSERT_TRUE(session.wait_for([&] { return session.row_contains(25, status(1)); })) << terminal.term;
+        session.send("\x1b[6~");
+        ASSERT_TRUE(session.wait_for([&] { return session.row_contains(25, status(23)); })) << terminal.term;
+        session.send("\x1b");
+        EXPECT_EQ(session.wait_exit(5s), 0) << terminal.term;
+        const std::string& output = session.output();
+        EXPECT_TRUE(session.screen().screen_text().find(end_screen_first_line) != std::string::npos) << terminal.term;
+        const bool hidden = output.find("\x1b[?25l") != std::string::npos;
+        const bool shown = output.find("\x1b[?25h") != std::string::npos;
+        if (terminal.cursor_sequences) EXPECT_TRUE(hidden && shown) << terminal.term;
+        else EXPECT_EQ(output.find("\x1b[?25"), std::string::npos) << terminal.term;
     }
 }

@@ -63,6 +63,7 @@ std::vector<std::string> properties(const capabilities::Profile& p) {
     flag("csr", p.scroll_region);
     flag("su/sd", p.scroll_lines);
     flag("il/dl", p.insert_delete_lines);
+    flag("il/dl-spare-last-row", p.insert_delete_lines_spare_last_row);
     flag("ind/ri", p.index_lines);
     flag("lf-down", p.line_feed_moves_down);
     flag("ich/dch", p.insert_delete_characters);
@@ -72,6 +73,9 @@ std::vector<std::string> properties(const capabilities::Profile& p) {
     text("civis", p.hide_cursor);
     text("cnorm", p.show_cursor);
     text("sgr0", p.reset_attributes);
+    text("smir", p.enter_insert_mode);
+    text("rmir", p.exit_insert_mode);
+    text("ich1", p.insert_character);
     return words;
 }
 
@@ -141,30 +145,35 @@ const char* const built_in_xterm = "bce xenl colours=sixteen cup hpa vpa cuf cub
 const Case cases[] = {
     {"xterm-256color", false,
      "bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr su/sd il/dl ind/ri lf-down ich/dch "
-     "smcup=\\E[?1049h\\E[22;0;0t rmcup=\\E[?1049l\\E[23;0;0t civis=\\E[?25l cnorm=\\E[?12l\\E[?25h sgr0=\\E[m"},
+     "smcup=\\E[?1049h\\E[22;0;0t rmcup=\\E[?1049l\\E[23;0;0t civis=\\E[?25l cnorm=\\E[?12l\\E[?25h sgr0=\\E[m "
+     "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
     // 8 colours in the entry, but the family takes SGR 90-97.
     {"xterm", false,
      "bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr su/sd il/dl ind/ri lf-down ich/dch "
-     "smcup=\\E[?1049h\\E[22;0;0t rmcup=\\E[?1049l\\E[23;0;0t civis=\\E[?25l cnorm=\\E[?12l\\E[?25h sgr0=\\E[m"},
+     "smcup=\\E[?1049h\\E[22;0;0t rmcup=\\E[?1049l\\E[23;0;0t civis=\\E[?25l cnorm=\\E[?12l\\E[?25h sgr0=\\E[m "
+     "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
     // No bce and no ECH; the entry's resets carry a charset shift (^O) that the plain reset leaves out.
     {"screen", false,
      "xenl colours=sixteen cup hpa vpa cuf cub el ed csr su/sd il/dl ind/ri lf-down ich/dch "
-     "smcup=\\E[?1049h rmcup=\\E[?1049l civis=\\E[?25l cnorm=\\E[34h\\E[?25h sgr0=\\E[m"},
+     "smcup=\\E[?1049h rmcup=\\E[?1049l civis=\\E[?25l cnorm=\\E[34h\\E[?25h sgr0=\\E[m "
+     "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
     {"tmux-256color", false,
      "xenl colours=sixteen cup hpa vpa cuf cub el ed csr su/sd il/dl ind/ri lf-down ich/dch "
-     "smcup=\\E[?1049h rmcup=\\E[?1049l civis=\\E[?25l cnorm=\\E[34h\\E[?25h sgr0=\\E[m"},
-    // No SU/SD, no alternate screen; bright is bold.
+     "smcup=\\E[?1049h rmcup=\\E[?1049l civis=\\E[?25l cnorm=\\E[34h\\E[?25h sgr0=\\E[m "
+     "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
+    // No SU/SD, no alternate screen; bright is bold; IL/DL leave the region's last row.
     {"linux", false,
-     "bce xenl colours=bold-bright cup hpa vpa cuf cub ech el ed csr il/dl ind/ri lf-down ich/dch "
-     "civis=\\E[?25l\\E[?1c cnorm=\\E[?25h\\E[?0c sgr0=\\E[m"},
-    // Padding ($<5>) does not keep a string from being the ANSI form.
+     "bce xenl colours=bold-bright cup hpa vpa cuf cub ech el ed csr il/dl il/dl-spare-last-row ind/ri lf-down "
+     "ich/dch civis=\\E[?25l\\E[?1c cnorm=\\E[?25h\\E[?0c sgr0=\\E[m smir=\\E[4h rmir=\\E[4l ich1=\\E[@"},
+    // Padding ($<5>) does not keep a string from being the ANSI form. No civis or cnorm.
     {"vt100", false, "xenl cup cuf cub el ed csr ind/ri lf-down sgr0=\\E[m"},
     // ind is ESC D, not a line feed: no scrolling by single line feeds and reverse indexes.
     {"vt220", false,
-     "xenl cup cuf cub ech el ed csr il/dl lf-down ich/dch civis=\\E[?25l cnorm=\\E[?25h sgr0=\\E[m"},
-    // am without xenl; no scroll region; a reset of its own.
+     "xenl cup cuf cub ech el ed csr il/dl lf-down ich/dch civis=\\E[?25l cnorm=\\E[?25h sgr0=\\E[m "
+     "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
+    // am without xenl; no scroll region; a reset of its own; no insert mode, but ICH filled in with 1.
     {"ansi", false, "wraps-at-once colours=bold-bright cup hpa vpa cuf cub ech el ed su/sd il/dl lf-down ich/dch "
-                    "sgr0=\\E[0;10m"},
+                    "sgr0=\\E[0;10m ich1=\\E[1@"},
     // No cursor addressing at all: the viewer refuses such a terminal.
     {"dumb", false, "wraps-at-once lf-down sgr0=\\E[m"},
     // Without an entry, an xterm.
@@ -176,7 +185,8 @@ const Case cases[] = {
      "sgr0=\\E[0m"},
     // None of these is the ANSI form: another final byte, no %i, bytes added, another
     // parameter, half of a pair (SU without SD, IL without DL, ICH without DCH).
-    {"other-forms", true, "wraps-at-once colours=bold-bright own-cup=\\E=%p1%'\\s'%+%c%p2%'\\s'%+%c sgr0=\\E[0;10m"},
+    {"other-forms", true,
+     "wraps-at-once colours=bold-bright own-cup=\\E=%p1%'\\s'%+%c%p2%'\\s'%+%c sgr0=\\E[0;10m ich1=\\E[1@"},
 };
 
 std::string name_of(const Case& c) { return c.term != nullptr ? c.term : "(TERM unset)"; }
