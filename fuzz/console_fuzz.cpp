@@ -1,7 +1,7 @@
 // The console's cell buffer on arbitrary operations, the viewer's drawing helpers among
 // them, against a plain model of the PC screen: after every operation each cell, the
-// cursor, its shape and the bells must agree. Frames are rendered in between, and a
-// frame after no change must be empty.
+// cursor, its shape and the bells must agree. Frames are rendered in between, with and
+// without rows the renderer may scroll, and a frame after no change must be empty.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     model = Model{};
     Input in{data, size};
     while (in.more()) {
-        switch (in.next() % 13) {
+        switch (in.next() % 14) {
         case 0: {
             const auto a = static_cast<unsigned char>(in.next());
             console::set_attribute(a);
@@ -205,6 +205,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             model.attribute = a;
             model.move(c, r);
             model.text(std::string(static_cast<std::size_t>(count < 0 ? 0 : count > 255 ? 255 : count), byte), false);
+            break;
+        }
+        case 11: {
+            // The rows the renderer may scroll: only a range on the screen is kept.
+            const int first = in.position(rows), last = in.position(rows);
+            console::set_scrolling_rows(first, last);
+            const bool kept = first >= 1 && first <= last && last <= rows;
+            if (console::first_scrolling_row() != (kept ? first : 0) || console::last_scrolling_row() != (kept ? last : 0))
+                fail("scrolling rows", first, last);
             break;
         }
         default: render(); break;
