@@ -1,7 +1,8 @@
-// The console's cell buffer on arbitrary operations, the viewer's drawing helpers among
-// them, against a plain model of the PC screen: after every operation each cell, the
-// cursor, its shape and the bells must agree. Frames are rendered in between, with and
-// without rows the renderer may scroll, and a frame after no change must be empty.
+// The console's cell buffer on arbitrary operations, the viewer's write_at,
+// write_glyphs_at and fill_at among them, against a plain model of the PC screen: after
+// every operation each cell, the cursor, its shape and the bells must agree. Frames are
+// rendered in between, with and without rows the renderer may scroll, and a frame after
+// no change must be empty.
 #include <array>
 #include <cstddef>
 #include <cstdint>
