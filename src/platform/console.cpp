@@ -77,7 +77,7 @@ void put_stream(std::string_view text, bool controls_as_glyphs) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (is_console_control(byte) && !controls_as_glyphs) output::append_char(c);
-        else output::append(cp437::glyph(byte));
+        else output::append_bytes(cp437::glyph(byte));
     }
 }
 
@@ -98,7 +98,7 @@ void end_line() {
         put_direct(byte_carriage_return);
         put_direct(byte_line_feed);
     } else {
-        output::append(escapes::line_feed);
+        output::append_bytes(escapes::line_feed);
     }
 }
 
@@ -129,7 +129,7 @@ void write_glyph_line(std::string_view text) {
 void write_error_line(std::string_view text) {
     output::flush();
     put_stream(text, false);
-    output::append(escapes::line_feed);
+    output::append_bytes(escapes::line_feed);
     const std::string_view line = output::contents();
     terminal::write_error(line.data(), line.size());
     output::discard();
@@ -145,8 +145,8 @@ void clear_screen() {
     screen.column = 1;
     screen.row = 1;
     if (!screen.direct && terminal::output_is_terminal()) {
-        output::append(escapes::cursor_home);
-        output::append(escapes::clear_screen);
+        output::append_bytes(escapes::cursor_home);
+        output::append_bytes(escapes::clear_screen);
     }
 }
 
@@ -154,7 +154,7 @@ void set_cursor_shape(unsigned char start, unsigned char end) {
     screen.cursor_start = start;
     screen.cursor_end = end;
     if (!screen.direct && terminal::output_is_terminal())
-        output::append(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
+        output::append_bytes(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
 }
 
 unsigned char video_mode() { return video_mode_colour; }

@@ -98,7 +98,7 @@ Cell erased_cell() {
 }
 
 void set_pen(int attribute) {
-    output::append(pen::change(front.pen, attribute, profile().colours).view());
+    output::append_bytes(pen::change(front.pen, attribute, profile().colours).view());
     front.pen = attribute;
 }
 
@@ -139,9 +139,9 @@ void move_to(int column, int row) {
     const cursor_moves::Cursor from = front.cursor;
     switch (move.kind) {
     case Kind::stay: break;
-    case Kind::home: output::append(escapes::cursor_home); break;
+    case Kind::home: output::append_bytes(escapes::cursor_home); break;
     case Kind::address:
-        if (!profile().cursor_address) output::append(own_address(column, row));
+        if (!profile().cursor_address) output::append_bytes(own_address(column, row));
         else if (column > 1) output::append_sequence(escapes::final_cursor_position, row, column);
         else output::append_sequence(escapes::final_cursor_position, row);
         break;
@@ -149,12 +149,12 @@ void move_to(int column, int row) {
     case Kind::row: append_count_sequence(escapes::final_cursor_row, row); break;
     case Kind::forward: append_count_sequence(escapes::final_cursor_forward, column - from.column); break;
     case Kind::back: append_count_sequence(escapes::final_cursor_back, from.column - column); break;
-    case Kind::carriage_return: output::append(escapes::carriage_return); break;
+    case Kind::carriage_return: output::append_bytes(escapes::carriage_return); break;
     case Kind::next_line:
-        output::append(escapes::carriage_return);
-        output::append(escapes::line_feed);
+        output::append_bytes(escapes::carriage_return);
+        output::append_bytes(escapes::line_feed);
         break;
-    case Kind::line_feed: output::append(escapes::line_feed); break;
+    case Kind::line_feed: output::append_bytes(escapes::line_feed); break;
     }
     front.cursor = {column, row, false};
 }
@@ -186,7 +186,7 @@ void put_cell(int column, int row, Cell c) {
     }
     move_to(column, at);
     set_pen(c.attribute);
-    output::append(cp437::glyph(c.byte));
+    output::append_bytes(cp437::glyph(c.byte));
     advance_cursor(column, at);
 }
 
@@ -368,7 +368,7 @@ void scroll_text_rows() {
     switch (way) {
     case ScrollWay::single_steps:
         move_to(1, new_row);
-        for (int i = 0; i < count; ++i) output::append(shift > 0 ? escapes::line_feed : escapes::reverse_index);
+        for (int i = 0; i < count; ++i) output::append_bytes(shift > 0 ? escapes::line_feed : escapes::reverse_index);
         break;
     case ScrollWay::scroll_lines:
         append_count_sequence(shift > 0 ? escapes::final_scroll_up : escapes::final_scroll_down, count);
@@ -449,21 +449,21 @@ bool may_clear_in_colour() {
 }
 
 void repaint_all() {
-    if (front.region_set) output::append(escapes::reset_scroll_region);
+    if (front.region_set) output::append_bytes(escapes::reset_scroll_region);
     front.region_set = false;
     choose_region();
-    output::append(profile().reset_attributes.view());
+    output::append_bytes(profile().reset_attributes.view());
     front.pen = console::normal_attribute;
     // The scroll region is set once for the session; it homes the cursor.
     if (can_set_region()) {
         output::append_sequence(escapes::final_scroll_region, front.region_top, front.region_bottom);
         front.region_set = true;
     }
-    output::append(escapes::cursor_home);
+    output::append_bytes(escapes::cursor_home);
     if (profile().erase_display) {
         const int clear_attribute = may_clear_in_colour() ? commonest_blank_attribute() : console::normal_attribute;
         set_pen(clear_attribute);
-        output::append(escapes::clear_screen_after_home);
+        output::append_bytes(escapes::clear_screen_after_home);
         for (auto& row : front.cells)
             for (auto& c : row) c = {' ', static_cast<unsigned char>(clear_attribute)};
     } else {
@@ -484,7 +484,7 @@ void update_cursor() {
         if (column <= front.columns && row != hidden) move_to(column, row);
     }
     if (front.cursor_visible != static_cast<int>(visible))
-        output::append(visible ? profile().show_cursor.view() : profile().hide_cursor.view());
+        output::append_bytes(visible ? profile().show_cursor.view() : profile().hide_cursor.view());
     front.cursor_visible = visible;
 }
 
@@ -501,7 +501,7 @@ void render() {
         front.rows = size.rows;
         repaint_all();
     }
-    for (int bells = console::take_bells(); bells > 0; --bells) output::append(escapes::bell);
+    for (int bells = console::take_bells(); bells > 0; --bells) output::append_bytes(escapes::bell);
     scroll_text_rows();
     blank_region_tail();
     for (int row = 1; row <= screen_rows; ++row)
