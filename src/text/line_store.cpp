@@ -29,7 +29,7 @@ unsigned char* block_of(int n) {
 } // namespace
 
 Outcome open_text(const char* name) {
-    files::open_for_reading(name, files::access_read_only);
+    files::open_for_reading(name);
     if (files::status() != 0) return Outcome::open_failed;
     reader::forget_buffer();
     return Outcome::loaded;

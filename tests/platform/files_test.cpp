@@ -54,7 +54,7 @@ TEST(Files, AttributesTellDirectoriesFromFiles) {
 
 TEST(Files, StatusIsResetByReadingIt) {
     testing_support::TempDir dir;
-    files::open_for_reading(dir.path("missing").c_str(), files::access_read_only);
+    files::open_for_reading(dir.path("missing").c_str());
     EXPECT_NE(files::status(), 0);
     EXPECT_EQ(files::status(), 0);
     char byte;

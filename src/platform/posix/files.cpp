@@ -31,8 +31,8 @@ bool attributes(const char* name, unsigned char& attribute) {
     return true;
 }
 
-void open_for_reading(const char* name, int access_mode) {
-    const int flags = (access_mode == access_read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+void open_for_reading(const char* name) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
     int descriptor;
     // A FIFO without a writer blocks here; a signal interrupts it and Ctrl+C ends the run.
     do descriptor = ::open(name, flags);

@@ -54,9 +54,8 @@ bool attributes(const char* name, unsigned char& attribute) {
     return true;
 }
 
-void open_for_reading(const char* name, int access_mode) {
-    const DWORD access = access_mode == access_read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    file.handle = ::CreateFileW(wide::from_utf8(name).c_str(), access,
+void open_for_reading(const char* name) {
+    file.handle = ::CreateFileW(wide::from_utf8(name).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     file.status = file.handle == INVALID_HANDLE_VALUE ? last_error_status() : 0;
