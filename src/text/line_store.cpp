@@ -26,40 +26,42 @@ unsigned char* block_of(int n) {
     return static_cast<unsigned char*>(memory::block_at(reference - 1));
 }
 
-} // namespace
-
-Outcome open_text(const char* name) {
-    files::open_for_reading(name);
-    if (files::status() != 0) return Outcome::open_failed;
-    reader::forget_buffer();
-    return Outcome::loaded;
+// Stores one line in slot n; false, with nothing stored, when memory runs short.
+bool store_line(int n, std::string_view line) {
+    if (memory::largest_free_block() < line_threshold) return false;
+    auto* block = static_cast<unsigned char*>(memory::allocate(line.size() + 1));
+    block[0] = static_cast<unsigned char>(line.size());
+    std::memcpy(block + 1, line.data(), line.size());
+    store.table[n - 1] = static_cast<std::uint32_t>(memory::offset_of(block) + 1);
+    return true;
 }
 
-Outcome load_lines() {
-    if (memory::largest_free_block() <= table_threshold) return Outcome::out_of_memory;
+} // namespace
+
+OpenOutcome open_text(const char* name) {
+    files::open_for_reading(name);
+    if (files::status() != 0) return OpenOutcome::failed;
+    reader::forget_buffer();
+    return OpenOutcome::opened;
+}
+
+LoadOutcome load_lines() {
+    if (memory::largest_free_block() <= table_threshold) return LoadOutcome::out_of_memory;
     store.table = static_cast<std::uint32_t*>(memory::allocate(table_bytes));
     std::memset(store.table, 0, table_bytes);
     int n = 1;
     while (!reader::at_end_of_text() && n < line_slots) {
         const std::string_view line = reader::take_line();
-        if (files::status() != 0) return Outcome::read_failed;
-        if (const Outcome stored = store_line(n, line); stored != Outcome::loaded) return stored;
+        if (files::status() != 0) return LoadOutcome::read_failed;
+        if (!store_line(n, line)) {
+            // Out of memory part-way: the file is closed before the report.
+            close_text();
+            return LoadOutcome::out_of_memory;
+        }
         ++n;
     }
     store.next_line = n;
-    return Outcome::loaded;
-}
-
-Outcome store_line(int n, std::string_view line) {
-    if (memory::largest_free_block() < line_threshold) {
-        close_text();
-        return Outcome::out_of_memory;
-    }
-    auto* block = static_cast<unsigned char*>(memory::allocate(line.size() + 1));
-    block[0] = static_cast<unsigned char>(line.size());
-    std::memcpy(block + 1, line.data(), line.size());
-    store.table[n - 1] = static_cast<std::uint32_t>(memory::offset_of(block) + 1);
-    return Outcome::loaded;
+    return LoadOutcome::loaded;
 }
 
 void close_text() {
