@@ -3,9 +3,13 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/read_ahead.h"
 
 namespace text::reader {
 namespace {
+
+// Each fill then gets the same bytes as a read of its own from the system would.
+static_assert(platform::read_ahead::block_size % buffer_size == 0);
 
 struct Buffer {
     char bytes[buffer_size];
