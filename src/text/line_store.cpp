@@ -17,11 +17,12 @@ namespace {
 namespace files = platform::files;
 namespace memory = platform::memory;
 
-// Slots refer to line blocks by arena offset plus one; 0 is an empty slot.
+// Slots refer to line blocks by arena offset plus one. They fill from the first on, so
+// the count of those filled tells the empty ones, and the table needs no clearing.
 struct LineStore {
     std::uint32_t* table = nullptr;
     int next_line = 1;
-    int stored = 0;        // slots filled, from the first on
+    int stored = 0;        // slots filled
     std::size_t start = 0; // the heap's mark before the table: the store's blocks lie above it
 };
 
@@ -112,7 +113,6 @@ LoadOutcome load_lines() {
     if (memory::largest_free_block() <= table_threshold) return LoadOutcome::out_of_memory;
     store.start = memory::mark();
     store.table = static_cast<std::uint32_t*>(memory::allocate(table_bytes));
-    std::memset(store.table, 0, table_bytes);
     int n = 1;
     store.stored = 0;
     for (;;) {
@@ -141,7 +141,6 @@ void close_text() {
 void release_lines() {
     if (store.table == nullptr) return;
     // The table and the lines' blocks are all the store allocated: they go back together.
-    std::memset(store.table, 0, static_cast<std::size_t>(store.stored) * slot_bytes);
     store.stored = 0;
     memory::release_to(store.start);
     store.table = nullptr;
@@ -149,7 +148,7 @@ void release_lines() {
 
 int next_line() { return store.next_line; }
 
-bool has_line(int n) { return store.table != nullptr && n >= 1 && n <= line_slots && store.table[n - 1] != 0; }
+bool has_line(int n) { return store.table != nullptr && n >= 1 && n <= store.stored; }
 
 std::string_view line(int n) {
     if (!has_line(n)) return {};
