@@ -11,7 +11,7 @@ namespace keys = platform::keys;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     key_decoder::reset();
     std::size_t escapes_in = 0, escapes_out = 0, i = 0;
-    key_decoder::Key key{};
+    platform::keys::Key key{};
     auto take_all = [&](bool timed_out) {
         int taken = 0;
         while (key_decoder::take(key, timed_out)) {

@@ -14,8 +14,6 @@ constexpr unsigned char byte_line_feed = 10;
 constexpr unsigned char byte_carriage_return = 13;
 constexpr unsigned char default_cursor_start = 6;
 constexpr unsigned char default_cursor_end = 7;
-constexpr unsigned char monochrome_cursor_start = 13;
-constexpr unsigned char monochrome_cursor_end = 14;
 constexpr Cell blank_normal{' ', normal_attribute};
 
 struct Screen {
@@ -26,6 +24,9 @@ struct Screen {
     unsigned char cursor_start = default_cursor_start;
     unsigned char cursor_end = default_cursor_end;
     bool direct = false;
+    // Whether the normal console's terminal has the cursor hidden: at start it shows, and
+    // handing the terminal back shows it again.
+    bool stream_cursor_hidden = false;
     int bells = 0;
     int first_scrolling = 0;
     int last_scrolling = 0;
@@ -153,18 +154,17 @@ void clear_screen() {
 void set_cursor_shape(unsigned char start, unsigned char end) {
     screen.cursor_start = start;
     screen.cursor_end = end;
-    if (!screen.direct && terminal::output_is_terminal())
-        output::append_bytes(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
+    // Only a change is sent: a terminal without such sequences (vt100) never gets one from the
+    // end screen, whose cursor shows already.
+    if (screen.direct || !terminal::output_is_terminal() || cursor_hidden() == screen.stream_cursor_hidden) return;
+    output::append_bytes(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
+    screen.stream_cursor_hidden = cursor_hidden();
 }
-
-unsigned char video_mode() { return video_mode_colour; }
 
 void hide_cursor() { set_cursor_shape(cursor_hidden_start, cursor_hidden_start); }
 
-void restore_cursor() {
-    if (video_mode() == video_mode_monochrome) set_cursor_shape(monochrome_cursor_start, monochrome_cursor_end);
-    else set_cursor_shape(default_cursor_start, default_cursor_end);
-}
+// Every terminal shows the colour adapter's cursor: there is no monochrome mode to ask for.
+void restore_cursor() { set_cursor_shape(default_cursor_start, default_cursor_end); }
 
 void enter_direct_mode() {
     output::flush();
@@ -176,6 +176,7 @@ void leave_direct_mode() {
     output::discard();
     screen.direct = false;
     terminal::restore();
+    screen.stream_cursor_hidden = false;
 }
 
 bool direct_mode() { return screen.direct; }

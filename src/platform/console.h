@@ -22,8 +22,6 @@ constexpr int screen_columns = 80;
 constexpr int screen_rows = 25;
 constexpr TextAttribute normal_attribute = 0x07; // the terminal's own colours
 constexpr unsigned char cursor_hidden_start = 0x20;
-constexpr unsigned char video_mode_colour = 3;
-constexpr unsigned char video_mode_monochrome = 7;
 
 struct Cell {
     unsigned char byte;
@@ -46,7 +44,6 @@ void write_error_line(std::string_view text);
 void clear_to_end_of_line();
 void clear_screen();
 void set_cursor_shape(unsigned char start, unsigned char end);
-unsigned char video_mode();
 void hide_cursor();
 void restore_cursor();
 

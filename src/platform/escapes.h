@@ -1,4 +1,5 @@
-// Every escape sequence the program sends to the terminal, by name.
+// The escape sequences the program sends in their ANSI form, by name. What a terminal
+// spells its own way (cup, civis, cnorm, smcup, sgr0) comes from its terminfo entry.
 #pragma once
 #include <string_view>
 

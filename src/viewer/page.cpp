@@ -14,9 +14,21 @@ platform::ByteString pad_number(int value, int min_width) {
     return result;
 }
 
-void draw_page(int top_line, int first_column) {
+bool page_out_of_date(const ViewPosition& p) {
+    return p.nothing_drawn || p.top_line != p.shown_top_line || p.first_column != p.shown_first_column;
+}
+
+void mark_drawn(ViewPosition& p) {
+    p.nothing_drawn = false;
+    p.shown_top_line = p.top_line;
+    p.shown_first_column = p.first_column;
+}
+
+void draw_page(const ViewPosition& position) {
+    const int top_line = position.top_line;
+    const int first_column = position.first_column;
     int row = first_text_row;
-    for (int i = top_line; i <= top_line + page_rows(); ++i) {
+    for (int i = top_line; i < top_line + page_text_rows; ++i) {
         fill_at(row_fill_width, ' ', row, 1, attribute_text);
         if (text::has_line(i)) {
             const std::string_view line = text::line(i);
@@ -30,7 +42,7 @@ void draw_page(int top_line, int first_column) {
     platform::append_what_fits(status, pad_number(top_line, 5).view());
     platform::append_what_fits(status, " Sp:");
     platform::append_what_fits(status, pad_number(first_column, 3).view());
-    write_at(status.view(), screen_rows(), status_column, attribute_status);
+    write_at(status.view(), key_bar_row, status_column, attribute_status);
 }
 
 } // namespace viewer

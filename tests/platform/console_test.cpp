@@ -117,7 +117,6 @@ TEST(Console, CursorShape) {
     EXPECT_TRUE(console::cursor_hidden());
     console::restore_cursor();
     EXPECT_FALSE(console::cursor_hidden());
-    EXPECT_EQ(console::video_mode(), 3);
 }
 
 TEST(Console, TheNormalConsoleIsAStreamOfGlyphs) {

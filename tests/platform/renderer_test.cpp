@@ -64,6 +64,36 @@ void expect_same_screen(const Emulator& emulator) {
         }
 }
 
+// Text rows as the viewer draws them from a first column: rows 2 to 24 hold the given
+// lines (an empty one leaves its row blank), the status field the line number.
+void draw_rows(const std::vector<std::string>& lines, int first_column) {
+    for (int row = 2; row <= 24; ++row) {
+        console::set_attribute(0x1B);
+        console::move_cursor(1, row);
+        console::clear_to_end_of_line();
+        const std::string& line = lines[static_cast<std::size_t>(row - 2)];
+        const std::size_t start = static_cast<std::size_t>(first_column - 1);
+        console::write_text(start < line.size() ? line.substr(start, 79) : "");
+    }
+    console::set_attribute(0x3E);
+    console::move_cursor(65, 25);
+    console::clear_to_end_of_line();
+    console::write_text("Sp:" + std::to_string(first_column));
+}
+
+// Every cell's glyph on a terminal of the given rows: a shorter one keeps row 25 at its bottom.
+void expect_terminal_shows_screen(const Emulator& emulator, int rows, const std::string& when) {
+    for (int row = 1; row <= 25; ++row) {
+        const int at = rows >= 25 ? row : row == 25 ? rows : row < rows ? row : 0;
+        if (at == 0) continue;
+        for (int column = 1; column <= 80; ++column) {
+            const console::Cell c = console::cell(column, row);
+            const std::string glyph = c.byte == 0 || c.byte == ' ' ? " " : std::string(1, static_cast<char>(c.byte));
+            ASSERT_EQ(emulator.cell(column, at).text, glyph) << when << ": cell " << column << "," << row;
+        }
+    }
+}
+
 } // namespace
 
 // Random changes of the kinds the viewer makes, on every terminal profile and size: each
@@ -218,4 +248,46 @@ TEST(Renderer, ARepaintFollowsInvalidation) {
     renderer::invalidate();
     emulator.feed(frame());
     expect_same_screen(emulator);
+}
+
+// The Linux console moves at most the rows from the cursor to the region's bottom less one
+// with IL and DL, so a delete-lines that is to blank them all leaves one old row behind.
+// The replay has the same cap: every page that blanks the lower rows must still show right.
+TEST(Renderer, TheLinuxConsoleKeepsNoOldRowWhenTheLowerRowsGoBlank) {
+    std::vector<std::string> full, end_page(23), long_and_short;
+    for (int i = 0; i < 23; ++i) {
+        full.push_back("line " + std::to_string(278 + i) + " with some more text on it");
+        long_and_short.push_back(i < 8 ? std::string(120, static_cast<char>('a' + i)) : std::string(9, 's') + std::to_string(i % 10));
+    }
+    end_page[0] = "line 300 with some more text on it";
+    const struct {
+        const char* name;
+        const std::vector<std::string>& before;
+        int before_column;
+        const std::vector<std::string>& after;
+        int after_column;
+    } cases[] = {
+        {"End from a full page", full, 1, end_page, 1},
+        {"ten columns right", long_and_short, 1, long_and_short, 11},
+        {"one column right", long_and_short, 10, long_and_short, 11},
+    };
+    for (const int rows : {25, 24})
+        for (const auto& c : cases) {
+            const std::string when = std::string(c.name) + " at 80x" + std::to_string(rows);
+            start_screen();
+            const auto profile = render_check::linux_console_profile();
+            platform::capabilities::use(profile);
+            renderer::assume_size(80, rows);
+            Emulator emulator(80, rows);
+            render_check::Replay replay = render_check::replay_on(emulator, profile);
+            draw_rows(c.before, c.before_column);
+            render_check::feed(replay, frame());
+            draw_rows(c.after, c.after_column);
+            const std::string bytes = frame();
+            render_check::feed(replay, bytes);
+            expect_terminal_shows_screen(emulator, rows, when);
+            EXPECT_NE(bytes.find("M"), std::string::npos) << when << ": the lower rows not deleted at once: " << bytes;
+        }
+    renderer::assume_size(0, 0);
+    start_screen();
 }

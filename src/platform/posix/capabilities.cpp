@@ -8,8 +8,8 @@
 namespace platform::capabilities {
 namespace {
 
-constexpr std::string_view xterm_enter_full_screen = "\x1b[?1049h";
-constexpr std::string_view xterm_leave_full_screen = "\x1b[?1049l";
+// The Linux console's entries: linux, linux-16color, linux-c and the like.
+constexpr std::string_view linux_console_family = "linux";
 
 // Terminals that take SGR 90-97 although their entries often claim only 8 colours.
 constexpr std::string_view sixteen_colour_families[] = {
@@ -74,6 +74,15 @@ void keep_entry(Text& text, const char* name) {
     if (!keep(text, terminfo::string(name))) text = Text{};
 }
 
+// A parameterised string filled in; left empty when the entry lacks it or it does not fill.
+void keep_filled_entry(Text& text, const char* name, int parameter) {
+    const std::string_view format = terminfo::string(name);
+    if (format.empty()) return;
+    const std::string stored(format);
+    const char* filled = terminfo::fill(stored.c_str(), parameter);
+    if (filled == nullptr || !keep(text, filled)) text = Text{};
+}
+
 Profile profile;
 bool chosen = false;
 
@@ -96,8 +105,8 @@ Profile built_in_xterm() {
     p.erase_characters = p.erase_line = p.erase_display = true;
     p.scroll_region = p.scroll_lines = p.insert_delete_lines = p.index_lines = p.line_feed_moves_down = true;
     p.insert_delete_characters = true;
-    keep(p.enter_full_screen, xterm_enter_full_screen);
-    keep(p.leave_full_screen, xterm_leave_full_screen);
+    keep(p.enter_full_screen, escapes::enter_alternate_screen);
+    keep(p.leave_full_screen, escapes::leave_alternate_screen);
     keep(p.hide_cursor, escapes::hide_cursor);
     keep(p.show_cursor, escapes::show_cursor);
     keep(p.reset_attributes, escapes::reset_attributes);
@@ -124,6 +133,7 @@ Profile from_terminfo() {
     p.scroll_region = entry_is_ansi("csr", e::final_scroll_region, 9, 10, 11);
     p.scroll_lines = count_is_ansi("indn", e::final_scroll_up) && count_is_ansi("rin", e::final_scroll_down);
     p.insert_delete_lines = count_is_ansi("il", e::final_insert_lines) && count_is_ansi("dl", e::final_delete_lines);
+    p.insert_delete_lines_spare_last_row = p.insert_delete_lines && starts_with(terminfo::name(), linux_console_family);
     p.index_lines = entry_equals("ind", e::line_feed) && entry_equals("ri", e::reverse_index);
     p.line_feed_moves_down = entry_equals("cud1", e::line_feed) || entry_equals("ind", e::line_feed);
     p.insert_delete_characters =
@@ -133,6 +143,11 @@ Profile from_terminfo() {
     keep_entry(p.hide_cursor, "civis");
     keep_entry(p.show_cursor, "cnorm");
     keep_entry(p.reset_attributes, "sgr0");
+    keep_entry(p.enter_insert_mode, "smir");
+    keep_entry(p.exit_insert_mode, "rmir");
+    if (p.enter_insert_mode.empty() || p.exit_insert_mode.empty()) p.enter_insert_mode = p.exit_insert_mode = Text{};
+    keep_entry(p.insert_character, "ich1");
+    if (p.insert_character.empty()) keep_filled_entry(p.insert_character, "ich", 1);
     // The plain SGR reset does where the entry's reset holds it (xterm's adds a charset reset).
     if (p.reset_attributes.empty() || p.reset_attributes.view().find(escapes::reset_attributes) != std::string_view::npos)
         keep(p.reset_attributes, escapes::reset_attributes);

@@ -42,10 +42,14 @@ struct Profile {
     bool cursor_back = false;     // CUB
     bool erase_characters = false;// ECH
     bool erase_line = false;      // EL
-    bool erase_display = false;   // ED 2 after a home
+    bool erase_display = false;   // ED 0 after a home: the whole screen
     bool scroll_region = false;   // DECSTBM
     bool scroll_lines = false;    // SU and SD inside the scroll region
     bool insert_delete_lines = false; // IL and DL inside the scroll region
+    // IL and DL move at most the rows from the cursor to the region's bottom less one, so
+    // one old row survives an edit that is to remove them all (the Linux console:
+    // con_scroll() in drivers/tty/vt/vt.c). Not in terminfo: known by the entry's name.
+    bool insert_delete_lines_spare_last_row = false;
     bool index_lines = false;     // LF scrolls up at the bottom margin, RI down at the top
     bool line_feed_moves_down = false; // LF (in raw mode) moves down one row, same column
     bool insert_delete_characters = false; // ICH and DCH
@@ -57,6 +61,11 @@ struct Profile {
     Text hide_cursor;             // civis
     Text show_cursor;             // cnorm
     Text reset_attributes;        // sgr0
+    // What writes the bottom right cell on a terminal that wraps at once, as curses does:
+    // the cell written in the column before, then the one before it inserted there.
+    Text enter_insert_mode;       // smir
+    Text exit_insert_mode;        // rmir
+    Text insert_character;        // ich1, or ich filled in with 1
 };
 
 // The profile of an xterm, used when TERM has no terminfo entry.

@@ -27,15 +27,6 @@ Profile screen_profile() {
     return p;
 }
 
-Profile linux_profile() {
-    Profile p = capabilities::built_in_xterm();
-    p.scroll_lines = false;
-    p.colours = Colours::bold_bright;
-    capabilities::keep(p.enter_full_screen, "");
-    capabilities::keep(p.leave_full_screen, "");
-    return p;
-}
-
 Profile vt220_profile() {
     Profile p = capabilities::built_in_xterm();
     p.back_colour_erase = false;
@@ -52,11 +43,100 @@ Profile bare_profile() {
     return p;
 }
 
+// A terminal whose cursor address is not CUP but HVP, which libvterm reads too, and which
+// has no CHA or VPA: every absolute move is the terminal's own string filled in.
+Profile own_address_profile() {
+    Profile p = capabilities::built_in_xterm();
+    p.cursor_address = p.column_address = p.row_address = false;
+    capabilities::keep(p.cursor_address_format, "\x1b[%i%p1%d;%p2%df");
+    return p;
+}
+
+// Terminals that wrap at once at the margin: one with insert mode, one like the ansi entry
+// (no bce, ICH only), one with no way to insert, whose bottom right cell stays unpainted.
 Profile wraps_at_once_profile() {
     Profile p = capabilities::built_in_xterm();
     p.wrap_pending_at_margin = false;
     p.wraps_at_once = true;
+    capabilities::keep(p.enter_insert_mode, "\x1b[4h");
+    capabilities::keep(p.exit_insert_mode, "\x1b[4l");
     return p;
+}
+
+Profile ansi_profile() {
+    Profile p;
+    p.wraps_at_once = true;
+    p.colours = Colours::sixteen;
+    p.cursor_address = p.column_address = p.cursor_forward = p.cursor_back = true;
+    p.erase_line = p.erase_display = p.insert_delete_lines = p.index_lines = p.line_feed_moves_down = true;
+    p.insert_delete_characters = true;
+    capabilities::keep(p.insert_character, "\x1b[1@");
+    capabilities::keep(p.reset_attributes, "\x1b[m");
+    return p;
+}
+
+Profile wraps_at_once_without_insert_profile() {
+    Profile p = wraps_at_once_profile();
+    p.back_colour_erase = false;
+    p.enter_insert_mode = p.exit_insert_mode = capabilities::Text{};
+    return p;
+}
+
+// Whether the renderer can paint the bottom right cell of a terminal that wraps at once.
+bool corner_can_be_painted(const Profile& p, console::Cell cell) {
+    const bool erasable = (cell.byte == ' ' || cell.byte == 0) && p.erase_line &&
+                          (p.back_colour_erase || cell.attribute == console::normal_attribute);
+    return erasable || !p.enter_insert_mode.empty() || !p.insert_character.empty();
+}
+
+// A CSI sequence in a frame: where it starts and ends, its parameters and final byte.
+struct Sequence {
+    std::size_t start, end; // end: the final byte
+    std::string_view parameters;
+    char final_byte;
+};
+
+enum class Scan { found, none, cut_off };
+
+// The next CSI sequence from at on.
+Scan next_sequence(std::string_view bytes, std::size_t at, Sequence& found) {
+    for (std::size_t i = at; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+        std::size_t end = i + 2;
+        while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+        if (end == bytes.size()) return Scan::cut_off;
+        found = {i, end, bytes.substr(i + 2, end - i - 2), bytes[end]};
+        return Scan::found;
+    }
+    return Scan::none;
+}
+
+bool only_digits(std::string_view text) { return text.find_first_not_of("0123456789") == std::string_view::npos; }
+
+// A numeric parameter; the default when it is empty or 0.
+int parameter_or(std::string_view text, int default_value) {
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    return value > 0 ? value : default_value;
+}
+
+void note_region(Replay& replay, std::string_view parameters) {
+    const std::size_t separator = parameters.find(';');
+    const std::string_view top = parameters.substr(0, separator);
+    const std::string_view bottom = separator == std::string_view::npos ? "" : parameters.substr(separator + 1);
+    if (!only_digits(top) || !only_digits(bottom)) return;
+    replay.region_top = parameter_or(top, 1);
+    replay.region_bottom = parameter_or(bottom, replay.emulator.rows());
+}
+
+// IL or DL as the Linux console carries it out, for the cursor where it is now.
+std::string spared_edit(const Replay& replay, const Sequence& edit) {
+    const int row = replay.emulator.cursor_row();
+    const int count = parameter_or(edit.parameters, 1);
+    if (row < replay.region_top || row > replay.region_bottom) return "\x1b[" + std::to_string(count) + edit.final_byte;
+    const int most = replay.region_bottom - row;
+    if (most < 1) return "";
+    return "\x1b[" + std::to_string(count < most ? count : most) + edit.final_byte;
 }
 
 // The operations, read from the input bytes.
@@ -171,8 +251,9 @@ std::string compare(const testing_support::Emulator& emulator, const Profile& pr
         const int at = terminal_row(row, size);
         if (at == 0) continue;
         for (int column = 1; column <= console::screen_columns && column <= size.columns; ++column) {
-            if (profile.wraps_at_once && column == size.columns && at == size.rows) continue; // cannot be written
             const console::Cell cell = console::cell(column, row);
+            if (profile.wraps_at_once && column == size.columns && at == size.rows && !corner_can_be_painted(profile, cell))
+                continue;
             const testing_support::ScreenCell shown = emulator.cell(column, at);
             const std::string glyph(platform::cp437::glyph(cell.byte));
             if (shown.text != glyph) return where(column, row) + "shows '" + shown.text + "', not '" + glyph + "'";
@@ -206,13 +287,13 @@ std::string compare(const testing_support::Emulator& emulator, const Profile& pr
 // erase while the colours are not the default on a terminal that does not erase in colour.
 std::string forbidden_sequences(std::string_view frame, const Profile& p) {
     bool pen_default = true;
-    for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
-        if (frame[i] != '\x1b' || frame[i + 1] != '[') continue;
-        std::size_t end = i + 2;
-        while (end < frame.size() && (frame[end] < 0x40 || frame[end] > 0x7E)) ++end;
-        if (end == frame.size()) return "a cut-off sequence";
-        const std::string_view parameters = frame.substr(i + 2, end - i - 2);
-        const char final_byte = frame[end];
+    Sequence found{};
+    for (std::size_t at = 0; at < frame.size(); at = found.end + 1) {
+        const Scan scan = next_sequence(frame, at, found);
+        if (scan == Scan::cut_off) return "a cut-off sequence";
+        if (scan == Scan::none) break;
+        const std::string_view parameters = found.parameters;
+        const char final_byte = found.final_byte;
         const std::string sequence = "ESC [" + std::string(parameters) + final_byte;
         if (final_byte == 'm') pen_default = parameters.empty() || parameters == "0";
         const bool erases = std::string_view("KXJLMST@P").find(final_byte) != std::string_view::npos;
@@ -228,7 +309,7 @@ std::string forbidden_sequences(std::string_view frame, const Profile& p) {
         for (const auto& rule : rules)
             if (final_byte == rule.final_byte && !rule.allowed) return sequence + ", which the terminal lacks";
         if (final_byte == 'r' && !parameters.empty() && !p.scroll_region) return sequence + ": no scroll region";
-        i = end;
+        if (final_byte == 'H' && !p.cursor_address) return sequence + ", not the terminal's own cursor address";
     }
     return "";
 }
@@ -243,10 +324,41 @@ std::string frame() {
 
 } // namespace
 
+Replay replay_on(testing_support::Emulator& emulator, const Profile& profile) {
+    return {emulator, profile.insert_delete_lines_spare_last_row, 1, emulator.rows()};
+}
+
+void feed(Replay& replay, std::string_view bytes) {
+    std::size_t fed = 0;
+    Sequence found{};
+    for (std::size_t at = 0; next_sequence(bytes, at, found) == Scan::found; at = found.end + 1) {
+        if (found.final_byte == 'r') note_region(replay, found.parameters);
+        const bool edits_lines = found.final_byte == 'L' || found.final_byte == 'M';
+        if (!replay.spare_last_row || !edits_lines || !only_digits(found.parameters)) continue;
+        replay.emulator.feed(std::string(bytes.substr(fed, found.start - fed)));
+        replay.emulator.feed(spared_edit(replay, found));
+        fed = found.end + 1;
+    }
+    replay.emulator.feed(std::string(bytes.substr(fed)));
+}
+
+Profile linux_console_profile() {
+    Profile p = capabilities::built_in_xterm();
+    p.scroll_lines = false;
+    p.insert_delete_lines_spare_last_row = true;
+    p.colours = Colours::bold_bright;
+    capabilities::keep(p.enter_full_screen, "");
+    capabilities::keep(p.leave_full_screen, "");
+    return p;
+}
+
 std::vector<Terminal> terminals() {
     return {
-        {"xterm", capabilities::built_in_xterm()}, {"screen", screen_profile()}, {"linux", linux_profile()},
-        {"vt220", vt220_profile()},                {"bare", bare_profile()},     {"wraps at once", wraps_at_once_profile()},
+        {"xterm", capabilities::built_in_xterm()}, {"screen", screen_profile()},
+        {"linux", linux_console_profile()},        {"vt220", vt220_profile()},
+        {"bare", bare_profile()},                  {"wraps at once", wraps_at_once_profile()},
+        {"ansi", ansi_profile()},                  {"wraps at once, no insert", wraps_at_once_without_insert_profile()},
+        {"own address", own_address_profile()},
     };
 }
 
@@ -259,11 +371,12 @@ std::string run(const Terminal& terminal, Size size, const std::uint8_t* data, s
     draw_start(in);
     platform::renderer::invalidate();
     testing_support::Emulator emulator(size.columns, size.rows);
+    Replay replay = replay_on(emulator, terminal.profile);
     std::string failure;
     int frames = 0;
     while (failure.empty()) {
         const std::string bytes = frame();
-        emulator.feed(bytes);
+        feed(replay, bytes);
         ++frames;
         failure = forbidden_sequences(bytes, terminal.profile);
         if (failure.empty()) failure = compare(emulator, terminal.profile, size);

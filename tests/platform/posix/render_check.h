@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <string_view>
+
+#include "emulator.h"
 #include "platform/posix/capabilities.h"
 
 namespace render_check {
@@ -15,10 +18,27 @@ struct Terminal {
     platform::capabilities::Profile profile;
 };
 
-// xterm, GNU screen (no bce), the Linux console (no SU/SD, bright as bold), a VT220 (no
-// colours, IL/DL only), a bare terminal (cursor addressing and nothing else), and one that
-// wraps at once at the margin.
+// xterm, GNU screen (no bce), the Linux console (no SU/SD, bright as bold, IL/DL short of
+// the region's bottom), a VT220 (no colours, IL/DL only), a bare terminal (cursor addressing
+// and nothing else), one that wraps at once at the margin, and one with its own cursor
+// address (HVP, no CHA or VPA).
 std::vector<Terminal> terminals();
+
+// libvterm as the terminal of a profile. Where the profile's IL and DL spare the scroll
+// region's last row (the Linux console), the replay cuts their counts as that terminal
+// does: to the rows from the cursor to the region's bottom less one, none when that is 0.
+struct Replay {
+    testing_support::Emulator& emulator;
+    bool spare_last_row;
+    int region_top = 1;
+    int region_bottom;
+};
+
+Replay replay_on(testing_support::Emulator& emulator, const platform::capabilities::Profile& profile);
+void feed(Replay& replay, std::string_view bytes);
+
+// The profile of the Linux console as its terminfo entry and kernel have it.
+platform::capabilities::Profile linux_console_profile();
 
 struct Size {
     int columns;

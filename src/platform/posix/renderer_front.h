@@ -1,0 +1,67 @@
+// What the terminal shows, as far as the renderer knows it, and the ways to change it:
+// the front buffer of cells, the cursor, the pen, the scroll region, and the output of
+// single cells and erased runs. The row diff and the scrolling build on these.
+#pragma once
+
+#include "platform/console.h"
+#include "platform/posix/capabilities.h"
+#include "platform/posix/cursor_moves.h"
+
+namespace platform::renderer::front {
+
+using console::Cell;
+
+// terminal_row()'s answer for a screen row the terminal has no room for.
+constexpr int off_terminal = 0;
+
+const capabilities::Profile& profile();
+
+// Byte 0 shows as a blank, just as a space does.
+Cell as_shown(Cell c);
+bool is_blank(Cell c);
+
+// The cell the console's buffer holds, as the terminal is to show it.
+Cell wanted(int column, int row);
+// The cell the terminal shows, by screen position.
+Cell& shown_cell(int column, int row);
+// A screen row of the front buffer, screen_columns cells.
+Cell* shown_row(int row);
+// The terminal's size, and the screen's columns it shows.
+int terminal_columns();
+int terminal_rows();
+int visible_columns();
+// The terminal row a screen row is shown on, or off_terminal.
+int terminal_row(int row);
+
+// The scroll region the terminal has, in screen rows; set is false when it has none.
+struct Region {
+    int top;
+    int bottom;
+    bool set;
+};
+Region region();
+bool in_region(int row);
+
+// Erasing leaves blanks in the pen's background only where the terminal erases in colour.
+bool erases_in(int attribute);
+// What the terminal fills cells with when it erases, scrolls or shifts them in.
+Cell erased_cell();
+
+int pen();
+void set_pen(int attribute);
+// The pen for an edit that brings in blanks (scroll, insert, delete).
+void set_pen_for_blanks(int attribute);
+
+// CSI count final, the count left out when it is 1.
+void append_count_sequence(char final_byte, int count);
+
+const cursor_moves::Cursor& cursor();
+// Moves the terminal's cursor (terminal coordinates) with the shortest sequence that gets there.
+void move_to(int column, int row);
+
+// Writes one cell at a screen position.
+void put_cell(int column, int row, Cell c);
+// Blanks count cells from column on with the pen's colours; the cursor stays.
+void erase_cells(int column, int row, int count);
+
+} // namespace platform::renderer::front

@@ -1,0 +1,14 @@
+// The per-cell diff of one row: writes the cells that differ from what the terminal
+// shows, erases long blank runs, and rewrites a few right cells where that is shorter
+// than moving past them.
+#pragma once
+
+namespace platform::renderer::row_diff {
+
+// Whether the terminal shows the screen row as the console holds it.
+bool row_is_right(int row);
+
+// Brings one screen row up to date.
+void paint_row(int row);
+
+} // namespace platform::renderer::row_diff

@@ -1,0 +1,179 @@
+#include "platform/posix/renderer_scroll.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/escapes.h"
+#include "platform/output.h"
+#include "platform/posix/renderer_front.h"
+#include "platform/posix/shift_search.h"
+
+namespace platform::renderer::scrolling {
+namespace {
+
+using namespace front;
+using console::screen_columns;
+using console::screen_rows;
+
+// A scroll is used only when it saves more rows than this over repainting.
+constexpr int scroll_gain_threshold = 2;
+// A row moves sideways by at most this many columns, and only when that saves this many cells.
+constexpr int longest_sideways_shift = 10;
+constexpr int sideways_gain_threshold = 8;
+// Rows that must all become blank before one delete-lines is worth it.
+constexpr int shortest_blank_tail = 2;
+// Up to this many rows are scrolled with single line feeds or reverse indexes.
+constexpr int longest_single_steps = 2;
+
+std::uint64_t cell_key(Cell c) { return static_cast<std::uint64_t>(c.byte) << 8 | c.attribute; }
+
+// A row whose cells are all alike, as after a clear, looks the same however it is shifted.
+bool row_is_uniform(int row) {
+    for (int c = 2; c <= screen_columns; ++c)
+        if (!(shown_cell(c, row) == shown_cell(1, row))) return false;
+    return true;
+}
+
+// Row fingerprints, so that trying 44 shifts costs 44 x 23 comparisons of numbers. A
+// collision costs only bytes: every row is compared cell by cell when it is painted.
+std::uint64_t hash_row(const Cell* cells, bool normalise) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int c = 0; c < screen_columns; ++c)
+        hash = (hash ^ cell_key(normalise ? as_shown(cells[c]) : cells[c])) * 1099511628211ull;
+    return hash;
+}
+
+int best_vertical_shift() {
+    std::uint64_t wanted_rows[screen_rows];
+    std::uint64_t shown_rows[screen_rows];
+    const Region r = region();
+    const int count = r.bottom - r.top + 1;
+    for (int i = 0; i < count; ++i) {
+        const int row = r.top + i;
+        Cell cells[screen_columns];
+        for (int c = 1; c <= screen_columns; ++c) cells[c - 1] = console::cell(c, row);
+        wanted_rows[i] = hash_row(cells, true);
+        shown_rows[i] = hash_row(shown_row(row), false);
+    }
+    return shift_search::best_shift(wanted_rows, shown_rows, count, count - 1, scroll_gain_threshold);
+}
+
+// Moves the region's rows in the front buffer as the terminal just did.
+void shift_front(int shift) {
+    const Cell fill = erased_cell();
+    const Region r = region();
+    Cell moved[screen_rows][screen_columns];
+    for (int row = r.top; row <= r.bottom; ++row) {
+        const int source = row + shift;
+        for (int c = 0; c < screen_columns; ++c)
+            moved[row - 1][c] = source >= r.top && source <= r.bottom ? shown_row(source)[c] : fill;
+    }
+    for (int row = r.top; row <= r.bottom; ++row) std::memcpy(shown_row(row), moved[row - 1], sizeof moved[0]);
+}
+
+enum class ScrollWay { none, single_steps, scroll_lines, delete_insert_lines };
+
+ScrollWay cheapest_scroll_way(int count) {
+    const capabilities::Profile& p = profile();
+    if (p.index_lines && (count <= longest_single_steps || (!p.scroll_lines && !p.insert_delete_lines)))
+        return ScrollWay::single_steps;
+    if (p.scroll_lines) return ScrollWay::scroll_lines;
+    if (p.insert_delete_lines) return ScrollWay::delete_insert_lines;
+    return ScrollWay::none;
+}
+
+bool row_is_blank_in(int row, Cell blank) {
+    for (int c = 1; c <= screen_columns; ++c)
+        if (!(wanted(c, row) == blank)) return false;
+    return true;
+}
+
+bool row_shows(int row, Cell blank) {
+    for (int c = 1; c <= screen_columns; ++c)
+        if (!(shown_cell(c, row) == blank)) return false;
+    return true;
+}
+
+} // namespace
+
+void scroll_text_rows() {
+    const Region r = region();
+    if (!r.set) return;
+    const int shift = best_vertical_shift();
+    if (shift == 0) return;
+    const int count = shift > 0 ? shift : -shift;
+    const ScrollWay way = cheapest_scroll_way(count);
+    if (way == ScrollWay::none) return;
+    // Past column 80 the new rows' blanks must stay in the default colours.
+    const int new_row = shift > 0 ? r.bottom : r.top;
+    set_pen_for_blanks(terminal_columns() > screen_columns ? console::normal_attribute
+                                                           : wanted(screen_columns, new_row).attribute);
+    switch (way) {
+    case ScrollWay::single_steps:
+        move_to(1, new_row);
+        for (int i = 0; i < count; ++i) output::append_bytes(shift > 0 ? escapes::line_feed : escapes::reverse_index);
+        break;
+    case ScrollWay::scroll_lines:
+        append_count_sequence(shift > 0 ? escapes::final_scroll_up : escapes::final_scroll_down, count);
+        break;
+    case ScrollWay::delete_insert_lines:
+        // From the region's top, a count below the region's height spares its last row anyway.
+        move_to(1, r.top);
+        append_count_sequence(shift > 0 ? escapes::final_delete_lines : escapes::final_insert_lines, count);
+        break;
+    case ScrollWay::none: break;
+    }
+    shift_front(shift);
+}
+
+void blank_region_tail() {
+    const Region r = region();
+    if (!r.set || !profile().insert_delete_lines || terminal_columns() > screen_columns) return;
+    const Cell blank = wanted(1, r.bottom);
+    if (!is_blank(blank) || !erases_in(blank.attribute)) return;
+    int first = r.bottom + 1;
+    while (first > r.top && row_is_blank_in(first - 1, blank)) --first;
+    int to_blank = 0;
+    for (int row = first; row <= r.bottom; ++row) to_blank += row_shows(row, blank) ? 0 : 1;
+    if (to_blank < shortest_blank_tail) return;
+    // Where a delete-lines cannot reach the region's bottom, it stops one row short: the old
+    // bottom row then moves up to the first row, and the row diff erases it there.
+    const int rows = r.bottom - first + 1;
+    const int deleted = profile().insert_delete_lines_spare_last_row ? rows - 1 : rows;
+    move_to(1, first);
+    set_pen(blank.attribute);
+    append_count_sequence(escapes::final_delete_lines, deleted);
+    for (int row = first; row <= r.bottom; ++row) {
+        const int source = row + deleted;
+        for (int c = 1; c <= screen_columns; ++c) shown_cell(c, row) = source <= r.bottom ? shown_cell(c, source) : blank;
+    }
+}
+
+// Inside the scroll region only (some terminals ignore the shift elsewhere), and only where
+// the row ends at the terminal's right margin, which the shift reaches.
+void shift_row_sideways(int row) {
+    if (!profile().insert_delete_characters || !in_region(row) || terminal_columns() != screen_columns) return;
+    if (row_is_uniform(row)) return;
+    std::uint64_t wanted_keys[screen_columns];
+    std::uint64_t shown_keys[screen_columns];
+    for (int c = 1; c <= screen_columns; ++c) {
+        wanted_keys[c - 1] = cell_key(wanted(c, row));
+        shown_keys[c - 1] = cell_key(shown_cell(c, row));
+    }
+    const int shift = shift_search::best_shift(wanted_keys, shown_keys, screen_columns, longest_sideways_shift,
+                                               sideways_gain_threshold);
+    if (shift == 0) return;
+    const int count = shift > 0 ? shift : -shift;
+    set_pen_for_blanks(wanted(shift > 0 ? screen_columns : 1, row).attribute);
+    move_to(1, row);
+    append_count_sequence(shift > 0 ? escapes::final_delete_characters : escapes::final_insert_characters, count);
+    Cell moved[screen_columns];
+    for (int column = 1; column <= screen_columns; ++column) {
+        const int source = column + shift;
+        moved[column - 1] = source >= 1 && source <= screen_columns ? shown_cell(source, row) : erased_cell();
+    }
+    std::memcpy(shown_row(row), moved, sizeof moved);
+}
+
+} // namespace platform::renderer::scrolling
