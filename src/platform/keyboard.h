@@ -12,7 +12,8 @@ using keys::Key;
 // brings the screen up to date, unless a key is already waiting: that key changes it again.
 Key read_key();
 
-// True when a key has arrived, whole or in part, that read_key() has not returned yet.
+// True when a key has arrived, whole or in part, that read_key() has not returned yet:
+// the screen about to be drawn would be drawn again before anyone sees it.
 bool key_waiting();
 
 // Brings the screen up to date now, as read_key() does before it waits: for a caller that
@@ -35,7 +36,10 @@ enum class Next {
 // that gets `nothing` brings the screen up to date and asks again.
 Next next_key(Key& key);
 
-// True when a key, or a part of one, has arrived and next_key() has not returned it yet.
+// True when input has arrived from which next_key() will make a key without the user
+// pressing another: a whole key, or the start of one that its delay decides. Input that
+// makes no key (a key going up, a resize) must not count: the viewer then draws nothing.
+// May take input that is there, but never waits.
 bool key_waiting();
 
 // Forgets the keys and the state (tests).

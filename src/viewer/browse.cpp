@@ -56,12 +56,20 @@ void apply_key(ViewPosition& p, unsigned char code, int next_line) {
 void browse(std::string_view full_path) {
     draw_frame(full_path);
     ViewPosition position;
+    int keys_unshown = 0; // keys taken since the page was last brought up to date
     for (;;) {
-        if (page_out_of_date(position)) {
-            draw_page(position);
-            mark_drawn(position);
+        // A key already waiting moves the view again: its page is drawn, not this one.
+        const bool keys_waiting = keyboard::key_waiting();
+        if (!keys_waiting || keys_unshown >= most_keys_per_frame) {
+            if (page_out_of_date(position)) {
+                draw_page(position);
+                mark_drawn(position);
+            }
+            if (keys_waiting) keyboard::show_screen();
+            keys_unshown = 0;
         }
         const platform::keyboard::Key key = keyboard::read_key();
+        ++keys_unshown;
         if (key.extended) apply_key(position, key.code, text::next_line());
         // ESC ends the viewing, and so would an extended key of the same code.
         if (key.code == keys::escape) return;

@@ -146,6 +146,7 @@ ProcessStatus process_status(int pid) {
     if ((file = std::fopen(path, "r")) != nullptr) {
         while (std::fgets(line, sizeof line, file) != nullptr)
             if (std::strncmp(line, "rchar:", 6) == 0) status.bytes_read = std::strtoull(line + 6, nullptr, 10);
+            else if (std::strncmp(line, "syscw:", 6) == 0) status.write_calls = std::strtoull(line + 6, nullptr, 10);
         std::fclose(file);
     }
     return status;

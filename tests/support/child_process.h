@@ -40,6 +40,7 @@ struct ProcessStatus {
     std::uint64_t caught_signals = 0; // bit n - 1 for signal n
     long peak_memory_kb = -1;
     std::uint64_t bytes_read = 0;     // by all its reads so far, terminal input included
+    std::uint64_t write_calls = 0;    // its write system calls so far
 };
 ProcessStatus process_status(int pid);
 

@@ -26,6 +26,8 @@ struct State {
     INPUT_RECORD records[record_capacity];
     DWORD count = 0; // records read
     DWORD next = 0;  // the first not yet looked at
+    Key taken{};     // a key taken from the records to see whether one is waiting
+    bool key_taken = false;
     Key repeated{};
     unsigned repeats = 0; // more of the same key: a held key's records may carry a count
 };
@@ -54,9 +56,23 @@ bool key_from_records(Key& key) {
     return false;
 }
 
+// Reads the next records, waiting for them when there are none; false when the input has
+// ended or failed.
+bool read_records() {
+    const HANDLE input = terminal::keyboard_input();
+    state.next = state.count = 0;
+    return input != nullptr && ::ReadConsoleInputW(input, state.records, record_capacity, &state.count) &&
+           state.count > 0;
+}
+
 } // namespace
 
 Next next_key(Key& key) {
+    if (state.key_taken) {
+        state.key_taken = false;
+        key = state.taken;
+        return Next::key;
+    }
     if (state.repeats > 0) {
         --state.repeats;
         key = state.repeated;
@@ -64,16 +80,18 @@ Next next_key(Key& key) {
     }
     // Records left from the last read first: a wait comes only after they are all seen.
     if (state.next < state.count) return key_from_records(key) ? Next::key : Next::nothing;
-    const HANDLE input = terminal::keyboard_input();
-    state.next = state.count = 0;
-    if (input == nullptr || !::ReadConsoleInputW(input, state.records, record_capacity, &state.count) ||
-        state.count == 0)
-        return Next::ended;
+    if (!read_records()) return Next::ended;
     return key_from_records(key) ? Next::key : Next::nothing;
 }
 
+// Records that make no key (a key going up, a resize) are read and dealt with here, so
+// that only a key counts as waiting.
 bool key_waiting() {
-    return state.repeats > 0 || state.next < state.count || events_waiting(terminal::keyboard_input());
+    if (state.key_taken || state.repeats > 0) return true;
+    for (;;) {
+        if (key_from_records(state.taken)) return state.key_taken = true;
+        if (!events_waiting(terminal::keyboard_input()) || !read_records()) return false;
+    }
 }
 
 void reset() { state = State{}; }
