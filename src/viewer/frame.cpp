@@ -57,7 +57,7 @@ platform::ByteString shorten_path(std::string_view path, int max_length) {
     if (static_cast<int>(path.size()) <= max_length) return platform::make_string(path);
     platform::ByteString result = platform::files::shortened_path_head(path);
     const std::size_t tail = static_cast<std::size_t>(max_length) - 1 - result.length;
-    platform::append(result, path.substr(path.size() - tail));
+    platform::append_what_fits(result, path.substr(path.size() - tail));
     return result;
 }
 

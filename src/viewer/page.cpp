@@ -9,8 +9,8 @@ platform::ByteString pad_number(int value, int min_width) {
     char digits[10];
     const int count = platform::decimal(value < 0 ? 0 : static_cast<unsigned>(value), digits);
     platform::ByteString result;
-    for (int i = count; i < min_width; ++i) platform::append(result, "0");
-    platform::append(result, {digits, static_cast<std::size_t>(count)});
+    for (int i = count; i < min_width; ++i) platform::append_what_fits(result, "0");
+    platform::append_what_fits(result, {digits, static_cast<std::size_t>(count)});
     return result;
 }
 
@@ -39,9 +39,9 @@ void draw_page(const ViewPosition& position) {
         ++row;
     }
     platform::ByteString status = platform::make_string("Zl:");
-    platform::append(status, pad_number(top_line, 5).view());
-    platform::append(status, " Sp:");
-    platform::append(status, pad_number(first_column, 3).view());
+    platform::append_what_fits(status, pad_number(top_line, 5).view());
+    platform::append_what_fits(status, " Sp:");
+    platform::append_what_fits(status, pad_number(first_column, 3).view());
     write_at(status.view(), key_bar_row, status_column, attribute_status);
 }
 

@@ -18,7 +18,8 @@ std::string reachable_copy_of_blatter(const std::string& directory);
 
 // A command made ready before fork: the child of a threaded test must not allocate.
 // BLATTER_TEST_WRAPPER, e.g. "valgrind -q --error-exitcode=99", runs the program under a
-// tool. With terminal, the child gets a UTF-8 locale and an xterm's TERM.
+// tool, also when it is started through "/usr/bin/env NAME=value ...". With terminal, the
+// child gets a UTF-8 locale and an xterm's TERM.
 struct Command {
     std::vector<std::string> words;
     std::vector<std::string> environment;

@@ -185,7 +185,7 @@ void take_terminal() {
     prepare_leave_sequence(profile);
     session.full_screen = 1;
     // Goes out with the next frame, in the same write.
-    output::append(profile.enter_full_screen.view());
+    output::append_bytes(profile.enter_full_screen.view());
 }
 
 // The alternate screen left and the saved modes back, with every signal held off so that
