@@ -8,7 +8,8 @@
  * the status digits that changed. No cell buffer, no diff, no heap.
  *
  * Bytes outside printable ASCII are shown as '?': the benchmark's files are ASCII.
- * It never restores the terminal; the benchmark ends it with SIGTERM.
+ * A lone ESC at the end of what was read leaves the alternate screen and ends it, for
+ * the instruction counts of a whole run; the terminal's modes are not restored.
  *
  *     cc -O2 -static -o floor floor.c && floor FILE
  */
@@ -50,6 +51,7 @@ static const char sgr_status_on_bar[] = CSI "93m";
 static const char sgr_status[] = CSI "93;46m";
 static const char reverse_index[] = "\x1bM";
 static const char erase_right[] = CSI "K";
+static const char leave_screen[] = CSI "?1049l";
 static const char maker_label[] = " KORNBLUM TOOLS";
 static const char freeware[] = "FREEWARE";
 /* ESC, a bar, the four arrows, a bar, Bild with two arrows, a bar, Pos1/Ende: 32 cells. */
@@ -453,6 +455,11 @@ int main(int argc, char **argv) {
         }
         kept = length - at;
         memmove(input, input + at, kept);
+        if (kept == 1 && input[0] == 0x1b) {
+            puts_(leave_screen);
+            flush();
+            return 0;
+        }
         update();
     }
 }

@@ -10,12 +10,19 @@ bench/floor.c, built here with cc -O2 -static: it reads the file in 64 KiB reads
 and paints the same screen with no more than it takes. Needs only Python's
 standard library, a C compiler and less. The output is a Markdown table.
 
+With --instructions it counts instructions instead, with valgrind's callgrind or with
+perf stat (whichever is there; --counter chooses): whole runs with N keys minus the run
+with none, divided by N, each key sent when the program waits with nothing queued (a
+burst: all at once). "start" is the run with no keys: to the first frame, then ESC.
+
     python3 bench/run.py [--runs N] [--first-paint] [--cpu N] [--blatter build/blatter]
-                         [--baseline another/blatter]
+                         [--baseline another/blatter] [--term TERM]
+    python3 bench/run.py --instructions [--counter callgrind|perf] [--repeat N] [--term TERM]
 """
 import argparse
 import fcntl
 import os
+import platform
 import pty
 import random
 import select
@@ -32,22 +39,34 @@ import time
 COLUMNS, ROWS = 80, 25
 QUIET = 0.12  # seconds of silence that end a frame
 
-# The same bytes go to every program: the keypad sequences of an xterm.
-KEYS = [
-    ("Down", b"\x1bOB"),
-    ("Up", b"\x1bOA"),
-    ("PgDn", b"\x1b[6~"),
-    ("PgUp", b"\x1b[5~"),
-    ("End", b"\x1bOF"),
-    ("Home", b"\x1bOH"),
-]
+# The same bytes go to every program: the key strings of the terminal's terminfo entry
+# (on an xterm the keypad sequences, ESC O B for Down).
+KEY_CAPABILITIES = {"Down": "kcud1", "Up": "kcuu1", "PgDn": "knp", "PgUp": "kpp", "End": "kend", "Home": "khome",
+                    "Left": "kcub1", "Right": "kcuf1"}
+KEY_ORDER = ["Down", "Up", "PgDn", "PgUp", "End", "Home"]
 # Each program's own keys for one step sideways and back: blatter's Left moves the text
 # left by one column and Right back; less's Right moves it by half a screen and Left back.
-# less knows the arrow keys only in the keypad form of its terminal (ESC O C): given
-# ESC [ C it echoes "[C" at its prompt. The floor takes blatter's keys.
-SIDEWAYS = {"blatter": (b"\x1b[D", b"\x1b[C"), "baseline": (b"\x1b[D", b"\x1b[C"), "floor": (b"\x1b[D", b"\x1b[C"),
-            "less": (b"\x1bOC", b"\x1bOD")}
-BURST = b"\x1bOB" * 200
+# less knows the arrow keys only in the form of its terminal's entry (ESC O C on an
+# xterm): given ESC [ C there it echoes "[C" at its prompt. The floor takes blatter's keys.
+SIDEWAYS = {"blatter": ("Left", "Right"), "baseline": ("Left", "Right"), "floor": ("Left", "Right"),
+            "less": ("Right", "Left")}
+BURST_KEYS = 200
+INSTRUCTION_FIXTURES = ("14999x30.txt", "2000x255.txt")
+# What ends each program after its last key.
+QUIT = {"blatter": b"\x1b", "baseline": b"\x1b", "floor": b"\x1b", "less": b"q"}
+
+
+def terminal_keys(term):
+    """The key strings of the terminal's entry, by the names of KEY_CAPABILITIES."""
+    import curses  # only for tigetstr; nothing is drawn
+    curses.setupterm(term, os.open(os.devnull, os.O_WRONLY))
+    keys = {}
+    for name, capability in KEY_CAPABILITIES.items():
+        value = curses.tigetstr(capability)
+        if not value:
+            sys.exit("the terminfo entry %s has no %s (%s)" % (term, capability, name))
+        keys[name] = value
+    return keys
 
 
 def make_fixtures(directory):
@@ -168,7 +187,7 @@ def first_paint_ms(argv, environment, expected):
     return (last - s.start) * 1000 if last else 0
 
 
-def measure(program, argv, environment, first_paint_only, paints):
+def measure(program, argv, environment, first_paint_only, paints, keys):
     """One run over one fixture: a dict of metric name to value."""
     s = Session(argv, environment)
     result = {}
@@ -178,16 +197,16 @@ def measure(program, argv, environment, first_paint_only, paints):
     starts = [(last - s.start) * 1000 if last else 0]
     result["first paint writes"] = s.write_calls()
     if not first_paint_only:
-        for name, keys in KEYS:
-            received, latency = s.key(keys)
+        for name in KEY_ORDER:
+            received, latency = s.key(keys[name])
             result[name + " bytes"] = received
             result[name + " ms"] = latency * 1000
         # Home has put each at column 1; sideways and back leave it there for the burst.
-        for name, keys in zip(("sideways", "sideways back"), SIDEWAYS[program]):
-            received, latency = s.key(keys)
+        for name, key in zip(("sideways", "sideways back"), SIDEWAYS[program]):
+            received, latency = s.key(keys[key])
             result[name + " bytes"] = received
             result[name + " ms"] = latency * 1000
-        received, latency = s.key(BURST)
+        received, latency = s.key(keys["Down"] * BURST_KEYS)
         result["200 Down bytes"] = received
         result["200 Down ms"] = latency * 1000
     result["peak memory kB"] = s.peak_memory_kb()
@@ -196,6 +215,195 @@ def measure(program, argv, environment, first_paint_only, paints):
     starts += [first_paint_ms(argv, environment, result["first paint bytes"]) for _ in range(paints - 1)]
     result["first paint ms"] = statistics.median(starts)
     return result
+
+
+# ---- Instruction counts -----------------------------------------------------------
+
+# The system calls in which a program waits for input (x86-64 numbers): read, poll,
+# select, pselect6, ppoll. Elsewhere a sleeping program is taken as waiting.
+WAITING_SYSCALLS = {0, 7, 23, 270, 271}
+# Measures of the instruction mode: name, key, number of keys, all at once.
+COUNTED = [("Down", "Down", 20, False), ("PgDn", "PgDn", 10, False), ("End", "End", 1, False),
+           ("sideways", "sideways", 10, False), ("burst key", "Down", BURST_KEYS, True)]
+COUNT_TIMEOUT = 60.0  # seconds for one step of a run under the counter
+
+
+def find_counter(choice):
+    """callgrind or perf, as asked or whichever is installed (callgrind first: its counts repeat exactly)."""
+    usable = {}
+    if shutil.which("valgrind"):
+        usable["callgrind"] = shutil.which("valgrind")
+    perf = shutil.which("perf")
+    if perf and subprocess.run([perf, "stat", "-x", ",", "-e", "instructions:u", "true"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE).stderr.find(b"instructions") >= 0:
+        usable["perf"] = perf
+    if choice:
+        if choice not in usable:
+            sys.exit("%s cannot count instructions on this machine" % choice)
+        return choice, usable[choice]
+    for name in ("callgrind", "perf"):
+        if name in usable:
+            return name, usable[name]
+    sys.exit("counting instructions needs valgrind or perf stat")
+
+
+def process_state(pid):
+    """The state letter, the system call it sleeps in (or None) and its bytes read so far."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        syscall = None
+        if platform.machine() == "x86_64":
+            with open("/proc/%d/syscall" % pid) as f:
+                first = f.read().split()
+            syscall = int(first[0]) if first and first[0].isdigit() else None
+        with open("/proc/%d/io" % pid) as f:
+            read = next(int(line.split()[1]) for line in f if line.startswith("rchar:"))
+        return state, syscall, read
+    except (OSError, StopIteration, IndexError):
+        return None, None, 0
+
+
+class CountedRun:
+    """One program under the instruction counter in an 80x25 pseudo-terminal; its output is drained."""
+
+    def __init__(self, counter, counter_path, argv, environment, directory):
+        self.counter = counter
+        self.result_file = os.path.join(directory, "count.out")
+        if os.path.exists(self.result_file):
+            os.unlink(self.result_file)
+        if counter == "callgrind":
+            wrapped = [counter_path, "--tool=callgrind", "--callgrind-out-file=" + self.result_file,
+                       "--log-file=" + os.path.join(directory, "valgrind.log"), *argv]
+        else:
+            wrapped = [counter_path, "stat", "-x", ",", "-e", "instructions:u", "-o", self.result_file, "--", *argv]
+        self.session = Session(wrapped, environment)
+        self.program = None  # the counted program's pid: valgrind's own, or perf's child
+
+    def program_pid(self):
+        if self.program is None:
+            if self.counter == "callgrind":
+                self.program = self.session.pid
+            else:
+                try:
+                    with open("/proc/%d/task/%d/children" % (self.session.pid, self.session.pid)) as f:
+                        children = f.read().split()
+                    self.program = int(children[0]) if children else None
+                except OSError:
+                    pass
+        return self.program
+
+    def drain(self, timeout):
+        ready, _, _ = select.select([self.session.fd], [], [], timeout)
+        if ready:
+            try:
+                os.read(self.session.fd, 65536)
+            except OSError:
+                pass
+
+    def wait_idle(self, read_at_least):
+        """Waits until the program has read read_at_least bytes in all and waits for input,
+        with nothing left to write; returns its bytes read."""
+        deadline = time.monotonic() + COUNT_TIMEOUT
+        seen = None
+        while time.monotonic() < deadline:
+            self.drain(0.002)
+            pid = self.program_pid()
+            if pid is None:
+                continue
+            state, syscall, read = process_state(pid)
+            waiting = state == "S" and (syscall is None or syscall in WAITING_SYSCALLS) and read >= read_at_least
+            # Twice alike a few milliseconds apart: not a wait between two steps of its work.
+            if waiting and seen == read:
+                return read
+            seen = read if waiting else None
+            time.sleep(0.003)
+        sys.exit("the program did not come to wait for a key within %d s" % COUNT_TIMEOUT)
+
+    def finish(self, quit_key):
+        """Ends the program with its own key; the instructions of the whole run."""
+        os.write(self.session.fd, quit_key)
+        deadline = time.monotonic() + COUNT_TIMEOUT
+        while time.monotonic() < deadline:
+            self.drain(0.01)
+            pid, _ = os.waitpid(self.session.pid, os.WNOHANG)
+            if pid:
+                break
+        else:
+            self.session.close()
+            sys.exit("the program did not end after its quit key")
+        os.close(self.session.fd)
+        with open(self.result_file) as f:
+            text = f.read()
+        for line in text.splitlines():
+            if self.counter == "callgrind" and line.startswith(("totals:", "summary:")):
+                return int(line.split()[1])
+            if self.counter == "perf" and "instructions" in line and line.split(",")[0].isdigit():
+                return int(line.split(",")[0])
+        sys.exit("no instruction count in the counter's output:\n" + text)
+
+
+def count_run(counter, argv, environment, program, keys, directory):
+    """Instructions of one whole run: start, wait for the first frame, the keys, the quit key.
+    keys is a list of byte strings, each sent when the program waits."""
+    run = CountedRun(counter[0], counter[1], argv, environment, directory)
+    read = run.wait_idle(0)
+    for key in keys:
+        os.write(run.session.fd, key)
+        read = run.wait_idle(read + len(key))
+    return run.finish(QUIT[program])
+
+
+def count_measures(counter, argv, environment, program, keys, repeat, directory):
+    """start and each measure of COUNTED for one program and fixture: instructions per key."""
+    sideways = keys[SIDEWAYS[program][0]]
+
+    def median_count(sent):
+        return statistics.median(count_run(counter, argv, environment, program, sent, directory)
+                                 for _ in range(repeat))
+
+    start = median_count([])
+    result = {"start": start}
+    for name, key, count, burst in COUNTED:
+        key_bytes = sideways if key == "sideways" else keys[key]
+        sent = [key_bytes * count] if burst else [key_bytes] * count
+        result[name] = (median_count(sent) - start) / count
+    return result
+
+
+def instructions_text(value):
+    if value >= 1e6:
+        return "%.2f M" % (value / 1e6)
+    if value >= 1e4:
+        return "%.0f k" % (value / 1e3)
+    if value >= 1e3:
+        return "%.1f k" % (value / 1e3)
+    return "%d" % round(value)
+
+
+def instructions_main(args, environment, programs, shown, fixtures, keys):
+    counter = find_counter(args.counter)
+    repeat = args.repeat or (1 if counter[0] == "callgrind" else 5)
+    compared = shown[1:]
+    print("Instructions counted with %s (%s), TERM=%s, 80x25; per key: (run with N keys - run with none) / N, "
+          "%s." % (counter[0], "one run each" if repeat == 1 else "median of %d runs" % repeat, args.term,
+                   ", ".join("%s N=%d%s" % (name, count, " at once" if burst else "")
+                             for name, _, count, burst in COUNTED)))
+    print()
+    print("| fixture | measure | %s | %s |" % (" | ".join(shown), " | ".join("blatter/" + n for n in compared)))
+    print("|---|---|" + "---:|" * (len(shown) + len(compared)))
+    with tempfile.TemporaryDirectory() as directory:
+        for fixture, path in fixtures.items():
+            if fixture not in INSTRUCTION_FIXTURES:
+                continue
+            counts = {name: count_measures(counter, programs[name](path), environment, name, keys, repeat, directory)
+                      for name in shown}
+            for measure in ["start"] + [name for name, _, _, _ in COUNTED]:
+                values = [instructions_text(counts[name][measure]) for name in shown]
+                ratios = ["%.2f" % (counts["blatter"][measure] / counts[name][measure])
+                          if counts[name][measure] > 0 else "-" for name in compared]
+                print("| %s | %s | %s |" % (fixture, measure, " | ".join(values + ratios)))
+            sys.stdout.flush()
 
 
 def quartiles(values):
@@ -225,11 +433,16 @@ def main():
     parser.add_argument("--less", default=shutil.which("less") or "less")
     parser.add_argument("--baseline", help="another blatter, e.g. an earlier build, measured in the same runs")
     parser.add_argument("--cpu", type=int, help="run the bench and the programs on this one CPU")
+    parser.add_argument("--term", default="xterm-256color", help="the terminal's TERM (default xterm-256color)")
+    parser.add_argument("--instructions", action="store_true", help="count instructions per key instead")
+    parser.add_argument("--counter", choices=("callgrind", "perf"), help="how to count (default: callgrind if there)")
+    parser.add_argument("--repeat", type=int, help="counted runs per figure, the median taken "
+                                                  "(default 1 with callgrind, 5 with perf)")
     args = parser.parse_args()
     if args.cpu is not None:
         os.sched_setaffinity(0, {args.cpu})  # the programs inherit it
 
-    environment = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LESS="", LESSHISTFILE="-",
+    environment = dict(os.environ, TERM=args.term, LANG="C.UTF-8", LESS="", LESSHISTFILE="-",
                        LESSKEY="/dev/null", LESSOPEN="", LESSCLOSE="")
     with tempfile.TemporaryDirectory() as directory:
         floor = build_floor(directory)
@@ -244,7 +457,11 @@ def main():
         names = list(programs)
         shown = ["blatter", "less", "floor"] + (["baseline"] if args.baseline else [])
         compared = shown[1:]
-        print("%d interleaved runs; ratios are medians of the paired per-run ratios, "
+        keys = terminal_keys(args.term)
+        if args.instructions:
+            instructions_main(args, environment, programs, shown, fixtures, keys)
+            return
+        print("TERM=%s. " % args.term + "%d interleaved runs; ratios are medians of the paired per-run ratios, "
               "interquartile range in brackets." % args.runs)
         print()
         print("| fixture | measure | %s | %s |" % (" | ".join(shown), " | ".join("blatter/" + n for n in compared)))
@@ -255,7 +472,8 @@ def main():
                 # Interleaved, so that all see the same machine; who goes first rotates.
                 for i in range(len(names)):
                     name = names[(run + i) % len(names)]
-                    runs[name].append(measure(name, programs[name](path), environment, args.first_paint, args.paints))
+                    runs[name].append(measure(name, programs[name](path), environment, args.first_paint, args.paints,
+                                              keys))
             for metric in runs["blatter"][0]:
                 values = {name: [r[metric] for r in runs[name]] for name in names}
                 fmt = "%.2f" if metric.endswith("ms") else "%d"

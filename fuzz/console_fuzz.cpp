@@ -1,48 +1,230 @@
-// The console's cell buffer and the renderer on arbitrary operations.
+// The console's cell buffer on arbitrary operations, the viewer's write_at,
+// write_glyphs_at and fill_at among them, against a plain model of the PC screen: after
+// every operation each cell, the cursor, its shape and the bells must agree. Frames are
+// rendered in between, with and without rows the renderer may scroll, and a frame after
+// no change must be empty.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
 #include "platform/output.h"
 #include "platform/renderer.h"
+#include "viewer/frame.h"
 
 namespace console = platform::console;
+
+namespace {
+
+constexpr int columns = 80;
+constexpr int rows = 25;
+constexpr unsigned char hidden_bit = 0x20; // bit 5 of the start scan line, as on the PC
+
+// The screen as the PC's console operations describe it, written out plainly.
+struct Model {
+    std::array<console::Cell, columns * rows> cells;
+    int column = 1, row = 1;
+    unsigned char attribute = 0x07;
+    bool hidden = false;
+    int bells = 0;
+
+    Model() { cells.fill({' ', 0x07}); }
+
+    console::Cell& at(int c, int r) { return cells[static_cast<std::size_t>((r - 1) * columns + (c - 1))]; }
+
+    void move(int c, int r) {
+        if (c >= 1 && c <= columns && r >= 1 && r <= rows) column = c, row = r;
+    }
+    void down() {
+        if (row < rows) {
+            ++row;
+            return;
+        }
+        for (int r = 1; r < rows; ++r)
+            for (int c = 1; c <= columns; ++c) at(c, r) = at(c, r + 1);
+        for (int c = 1; c <= columns; ++c) at(c, rows) = {' ', attribute};
+    }
+    void put(unsigned char byte) {
+        at(column, row) = {byte, attribute};
+        if (++column > columns) {
+            column = 1;
+            down();
+        }
+    }
+    void text(std::string_view bytes, bool as_glyphs) {
+        for (char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (as_glyphs) put(byte);
+            else if (byte == 7) ++bells;
+            else if (byte == 8) column = column > 1 ? column - 1 : 1;
+            else if (byte == 10) down();
+            else if (byte == 13) column = 1;
+            else put(byte);
+        }
+    }
+    void line_end() {
+        column = 1;
+        down();
+    }
+    void clear_line() {
+        for (int c = column; c <= columns; ++c) at(c, row) = {' ', attribute};
+    }
+    void clear() {
+        cells.fill({' ', attribute});
+        column = row = 1;
+    }
+};
+
+Model model;
+
+[[noreturn]] void fail(const char* what, int column = 0, int row = 0) {
+    std::fprintf(stderr, "console and model differ: %s at %d,%d\n", what, column, row);
+    std::abort();
+}
+
+void compare() {
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns; ++c)
+            if (!(console::cell(c, r) == model.at(c, r))) fail("cell", c, r);
+    if (console::cursor_column() != model.column || console::cursor_row() != model.row)
+        fail("cursor", console::cursor_column(), console::cursor_row());
+    if (console::cursor_hidden() != model.hidden) fail("cursor shape");
+    if (console::take_bells() != model.bells) fail("bells");
+    model.bells = 0;
+}
+
+void render() {
+    platform::output::discard();
+    platform::renderer::render();
+    platform::output::discard();
+}
+
+struct Input {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+
+    bool more() const { return at < size; }
+    int next() { return at < size ? data[at++] : 0; }
+    // A position around the screen: mostly on it, sometimes just off it.
+    int position(int limit) { return next() % (limit + 4) - 1; }
+    std::string_view bytes() {
+        const std::size_t wanted = static_cast<std::size_t>(next());
+        const std::size_t length = size - at < wanted ? size - at : wanted;
+        const std::string_view text(reinterpret_cast<const char*>(data + at), length);
+        at += length;
+        return text;
+    }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     console::reset(true);
     platform::renderer::invalidate();
-    std::size_t i = 0;
-    auto next = [&]() -> int { return i < size ? data[i++] : 0; };
-    while (i < size) {
-        switch (next() % 7) {
-        case 0: console::set_attribute(static_cast<unsigned char>(next())); break;
-        case 1: console::move_cursor(next() - 20, next() - 20); break;
+    model = Model{};
+    Input in{data, size};
+    while (in.more()) {
+        switch (in.next() % 14) {
+        case 0: {
+            const auto a = static_cast<unsigned char>(in.next());
+            console::set_attribute(a);
+            model.attribute = a;
+            break;
+        }
+        case 1: {
+            const int c = in.position(columns), r = in.position(rows);
+            console::move_cursor(c, r);
+            model.move(c, r);
+            break;
+        }
         case 2: {
-            const std::size_t length = static_cast<std::size_t>(next());
-            const std::size_t available = size - i < length ? size - i : length;
-            console::write_text({reinterpret_cast<const char*>(data + i), available});
-            i += available;
+            const auto text = in.bytes();
+            console::write_text(text);
+            model.text(text, false);
             break;
         }
-        case 3: console::clear_to_end_of_line(); break;
-        case 4: console::clear_screen(); break;
-        case 5: next() & 1 ? console::hide_cursor() : console::restore_cursor(); break;
+        case 3: {
+            const auto text = in.bytes();
+            console::write_glyphs(text);
+            model.text(text, true);
+            break;
+        }
+        case 4: {
+            const bool glyphs = in.next() & 1;
+            const auto text = in.bytes();
+            if (glyphs) console::write_glyph_line(text);
+            else console::write_line(text);
+            model.text(text, glyphs);
+            model.line_end();
+            break;
+        }
+        case 5:
+            console::clear_to_end_of_line();
+            model.clear_line();
+            break;
         case 6:
-            platform::output::discard();
-            platform::renderer::render();
-            platform::output::discard();
+            console::clear_screen();
+            model.clear();
+            break;
+        case 7: {
+            const auto start = static_cast<unsigned char>(in.next()), end = static_cast<unsigned char>(in.next());
+            switch (start % 3) {
+            case 0: console::hide_cursor(); model.hidden = true; break;
+            case 1: console::restore_cursor(); model.hidden = false; break;
+            default: console::set_cursor_shape(start, end); model.hidden = (start & hidden_bit) != 0; break;
+            }
             break;
         }
-        const int column = console::cursor_column(), row = console::cursor_row();
-        if (column < 1 || column > console::screen_columns || row < 1 || row > console::screen_rows) std::abort();
+        case 8:
+        case 9: {
+            // write_at and write_glyphs_at: the row blanked from the column in the attribute,
+            // then the text written there; a position off the screen leaves the cursor where it was.
+            const bool glyphs = in.next() & 1;
+            const int r = in.position(rows), c = in.position(columns);
+            const auto a = static_cast<unsigned char>(in.next());
+            const auto text = in.bytes();
+            if (glyphs) viewer::write_glyphs_at(text, r, c, a);
+            else viewer::write_at(text, r, c, a);
+            model.attribute = a;
+            model.move(c, r);
+            model.clear_line();
+            model.text(text, glyphs);
+            break;
+        }
+        case 10: {
+            // fill_at: count copies of the byte, written as text (at most a byte string's 255).
+            const int count = in.next() * 2 - 100;
+            const char byte = static_cast<char>(in.next());
+            const int r = in.position(rows), c = in.position(columns);
+            const auto a = static_cast<unsigned char>(in.next());
+            viewer::fill_at(count, byte, r, c, a);
+            model.attribute = a;
+            model.move(c, r);
+            model.text(std::string(static_cast<std::size_t>(count < 0 ? 0 : count > 255 ? 255 : count), byte), false);
+            break;
+        }
+        case 11: {
+            // The rows the renderer may scroll: only a range on the screen is kept.
+            const int first = in.position(rows), last = in.position(rows);
+            console::set_scrolling_rows(first, last);
+            const bool kept = first >= 1 && first <= last && last <= rows;
+            if (console::first_scrolling_row() != (kept ? first : 0) || console::last_scrolling_row() != (kept ? last : 0))
+                fail("scrolling rows", first, last);
+            break;
+        }
+        default: render(); break;
+        }
+        compare();
     }
     // A frame after no change is empty.
-    platform::output::discard();
-    platform::renderer::render();
-    platform::output::discard();
+    render();
     platform::renderer::render();
     if (!platform::output::contents().empty()) std::abort();
+    platform::output::discard();
     return 0;
 }

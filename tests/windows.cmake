@@ -30,3 +30,12 @@ add_executable(unit_tests
 target_link_libraries(unit_tests PRIVATE blatter_core GTest::gtest_main)
 # Listed when the tests run, not when they are built: under wine that is where wine belongs.
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+# Windows programs for the end-to-end tests under wine: a test build of the console
+# handling that crashes on request, and a probe that watches the console from outside.
+add_executable(wine_fixture e2e/wine_fixture.cpp)
+target_link_libraries(wine_fixture PRIVATE blatter_core)
+add_executable(console_probe e2e/console_probe.cpp)
+target_include_directories(console_probe PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(console_probe PRIVATE -municode)
+target_link_options(console_probe PRIVATE -municode)

@@ -10,8 +10,8 @@ platform::ByteString line_with_name(std::string_view before, std::string_view na
     const std::size_t texts_length = before.size() + after.size();
     const std::size_t room = texts_length < platform::max_string_length ? platform::max_string_length - texts_length : 0;
     platform::ByteString line = platform::make_string(before);
-    platform::append(line, name.substr(0, room));
-    platform::append(line, after);
+    platform::append_what_fits(line, name.substr(0, room));
+    platform::append_what_fits(line, after);
     return line;
 }
 

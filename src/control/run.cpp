@@ -18,13 +18,17 @@ namespace {
     report_name_and_exit(line_with_name(message, file_name().shown.view(), "").view());
 }
 
-// The load's failures, each with its report; what was closed is the loader's part.
-void report_if_failed(text::Outcome outcome) {
+// The open's and the load's failures, each with its report; what was closed is the
+// loader's part.
+void report_if_failed(text::OpenOutcome outcome) {
+    if (outcome == text::OpenOutcome::failed) report_with_name(texts::open_failed);
+}
+
+void report_if_failed(text::LoadOutcome outcome) {
     switch (outcome) {
-    case text::Outcome::loaded: return;
-    case text::Outcome::open_failed: report_with_name(texts::open_failed);
-    case text::Outcome::read_failed: report_with_name(texts::read_failed);
-    case text::Outcome::out_of_memory: report_and_exit(texts::out_of_memory);
+    case text::LoadOutcome::loaded: return;
+    case text::LoadOutcome::read_failed: report_with_name(texts::read_failed);
+    case text::LoadOutcome::out_of_memory: report_and_exit(texts::out_of_memory);
     }
 }
 

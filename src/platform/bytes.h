@@ -14,8 +14,8 @@ struct ByteString {
     std::string_view view() const { return {bytes, length}; }
 };
 
-// Appends as much of the text as still fits.
-inline void append(ByteString& s, std::string_view text) {
+// Appends as much of the text as still fits in the 255 bytes; the rest is cut off.
+inline void append_what_fits(ByteString& s, std::string_view text) {
     for (char c : text) {
         if (s.length == max_string_length) return;
         s.bytes[s.length++] = c;
@@ -34,7 +34,7 @@ inline int decimal(unsigned value, char* out) {
 
 inline ByteString make_string(std::string_view text) {
     ByteString s;
-    append(s, text);
+    append_what_fits(s, text);
     return s;
 }
 

@@ -79,7 +79,7 @@ void put_stream(std::string_view text, bool controls_as_glyphs) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (is_console_control(byte) && !controls_as_glyphs) output::append_char(c);
-        else output::append(cp437::glyph(byte));
+        else output::append_bytes(cp437::glyph(byte));
     }
 }
 
@@ -127,7 +127,7 @@ void end_line() {
         put_direct(byte_carriage_return);
         put_direct(byte_line_feed);
     } else {
-        output::append(escapes::line_feed);
+        output::append_bytes(escapes::line_feed);
     }
 }
 
@@ -158,7 +158,7 @@ void write_glyph_line(std::string_view text) {
 void write_error_line(std::string_view text) {
     output::flush();
     put_stream(text, false);
-    output::append(escapes::line_feed);
+    output::append_bytes(escapes::line_feed);
     const std::string_view line = output::contents();
     terminal::write_error(line.data(), line.size());
     output::discard();
@@ -174,8 +174,8 @@ void clear_screen() {
     screen.column = 1;
     screen.row = 1;
     if (!screen.direct && terminal::output_is_terminal()) {
-        output::append(escapes::cursor_home);
-        output::append(escapes::clear_screen);
+        output::append_bytes(escapes::cursor_home);
+        output::append_bytes(escapes::clear_screen);
     }
 }
 
@@ -185,7 +185,7 @@ void set_cursor_shape(unsigned char start, unsigned char end) {
     // Only a change is sent: a terminal without such sequences (vt100) never gets one from the
     // end screen, whose cursor shows already.
     if (screen.direct || !terminal::output_is_terminal() || cursor_hidden() == screen.stream_cursor_hidden) return;
-    output::append(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
+    output::append_bytes(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
     screen.stream_cursor_hidden = cursor_hidden();
 }
 

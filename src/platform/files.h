@@ -23,14 +23,11 @@ namespace platform::files {
 constexpr unsigned char attribute_volume_label = 0x08;
 constexpr unsigned char attribute_directory = 0x10;
 
-constexpr int access_read_only = 0;
-constexpr int access_read_write = 2;
-
 // The attribute byte of a directory entry; false when the name cannot be found.
 bool attributes(const char* name, unsigned char& attribute);
 
-// Opens the named file for reading with the given access mode; sets the status.
-void open_for_reading(const char* name, int access_mode);
+// Opens the named file read-only, for sequential reading; sets the status.
+void open_for_reading(const char* name);
 
 // Reads up to capacity bytes; returns how many, 0 at the end, -1 on failure; sets the status.
 long read_bytes(char* buffer, std::size_t capacity);

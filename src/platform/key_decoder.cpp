@@ -26,7 +26,7 @@ constexpr Sequence built_in[] = {
     {"[E", code_centre},    {"OE", code_centre},    {"Ou", code_centre}, {"[G", code_centre},
     // rxvt: Shift and the arrows, then Ctrl and the arrows.
     {"[a", code_up},        {"[b", code_down},      {"[c", code_right},  {"[d", code_left},
-    {"Oa", code_control_up}, {"Ob", code_control_down},
+    {"Oa", with_modifiers(code_up, {.control = true})}, {"Ob", with_modifiers(code_down, {.control = true})},
     {"Oc", code_control_right}, {"Od", code_control_left},
 };
 
@@ -131,12 +131,13 @@ unsigned char exact_code(std::string_view body) {
     return code_unknown;
 }
 
-// Shift alone changes no cursor key, as on the PC; Alt and Meta make keys the program has no use for.
+// The PC's code for the key with xterm's modifier parameter; Meta has none on the PC.
 unsigned char modified(unsigned char code, int parameter) {
     const int bits = parameter > 0 ? parameter - 1 : 0;
-    if (code == code_unknown || parameter > highest_modifier || (bits & (modifier_alt | modifier_meta)) != 0)
-        return code_unknown;
-    return (bits & modifier_control) != 0 ? with_control(code) : code;
+    if (code == code_unknown || parameter > highest_modifier || (bits & modifier_meta) != 0) return code_unknown;
+    return with_modifiers(code, {.shift = (bits & modifier_shift) != 0,
+                                 .control = (bits & modifier_control) != 0,
+                                 .alt = (bits & modifier_alt) != 0});
 }
 
 bool read_number(std::string_view digits, int& value) {
@@ -190,7 +191,13 @@ unsigned char modified_code(std::string_view body) {
 
 // bytes[0] is ESC.
 unsigned char code_of(const unsigned char* bytes, std::size_t length) {
-    if (bytes[1] == escape) return code_unknown; // Alt and a cursor key
+    if (bytes[1] == escape) {
+        // rxvt's Alt and a cursor key: ESC and the key's own sequence. Only a plain key has
+        // a code with Alt.
+        const unsigned char inner = code_of(bytes + 1, length - 1);
+        const unsigned char with_alt = with_modifiers(inner, {.alt = true});
+        return with_alt != inner ? with_alt : code_unknown;
+    }
     const std::string_view body(reinterpret_cast<const char*>(bytes) + 1, length - 1);
     const unsigned char code = exact_code(body);
     if (code != code_unknown || (body.front() != '[' && body.front() != 'O') || body.size() < 3) return code;
@@ -286,20 +293,6 @@ bool learn(std::string_view sequence, unsigned char code) {
     entry.length = body.size();
     entry.code = code;
     return true;
-}
-
-unsigned char with_control(unsigned char code) {
-    switch (code) {
-    case code_left: return code_control_left;
-    case code_right: return code_control_right;
-    case code_home: return code_control_home;
-    case code_end: return code_control_end;
-    case code_page_up: return code_control_page_up;
-    case code_page_down: return code_control_page_down;
-    case code_up: return code_control_up;
-    case code_down: return code_control_down;
-    default: return code;
-    }
 }
 
 void reset() {

@@ -20,10 +20,7 @@ constexpr std::size_t queue_capacity = 64;
 constexpr std::size_t learned_capacity = 32;
 constexpr std::size_t longest_learned = 16;
 
-struct Key {
-    bool extended; // no character: code is the PC extended key code
-    unsigned char code;
-};
+using keys::Key;
 
 // Space left in the queue.
 std::size_t room();
@@ -39,9 +36,6 @@ bool empty();
 // A sequence the built-in table already knows keeps its meaning there; one that is no
 // whole escape sequence, too long, or one too many, is not taken: false.
 bool learn(std::string_view sequence, unsigned char code);
-
-// The PC code of a cursor key pressed with Ctrl; other codes are returned as they are.
-unsigned char with_control(unsigned char code);
 
 // Forgets the bytes waiting and every learned sequence.
 void reset();

@@ -58,6 +58,15 @@ void release(void* block, std::size_t size) {
     if (heap.in_use == 0) heap.top = 0;
 }
 
+void* next_block() { return arena + heap.top; }
+
+std::size_t mark() { return heap.top; }
+
+void release_to(std::size_t mark) {
+    heap.in_use -= heap.top - mark;
+    heap.top = heap.in_use == 0 ? 0 : mark;
+}
+
 std::size_t offset_of(const void* block) {
     return static_cast<std::size_t>(static_cast<const unsigned char*>(block) - arena);
 }

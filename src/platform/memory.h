@@ -17,6 +17,16 @@ void* allocate(std::size_t size);
 // Gives back a block with the size it was allocated with.
 void release(void* block, std::size_t size);
 
+// Where the next block will start. Nothing lies there or above it, so a caller may write
+// up to largest_free_block() bytes there before it allocates the block that holds them.
+void* next_block();
+
+// Blocks released together: every block allocated after mark() was taken goes back with
+// one release_to(mark), as if each were released with its own size. None of them may have
+// been released on its own before.
+std::size_t mark();
+void release_to(std::size_t mark);
+
 // The arena offset of a block, and the block at an offset: 4-byte references for tables.
 std::size_t offset_of(const void* block);
 void* block_at(std::size_t offset);

@@ -20,7 +20,7 @@ void make_room(std::size_t size) {
 
 } // namespace
 
-void append(std::string_view bytes) {
+void append_bytes(std::string_view bytes) {
     make_room(bytes.size());
     if (bytes.size() > capacity) {
         terminal::write_all(bytes.data(), bytes.size());
@@ -37,11 +37,11 @@ void append_char(char c) {
 void append_number(int value) {
     char digits[10];
     const int count = decimal(value < 0 ? 0 : static_cast<unsigned>(value), digits);
-    append({digits, static_cast<std::size_t>(count)});
+    append_bytes({digits, static_cast<std::size_t>(count)});
 }
 
 void append_sequence(char final_byte, int first, int second) {
-    append(escapes::control_sequence);
+    append_bytes(escapes::control_sequence);
     if (first >= 0) append_number(first);
     if (second >= 0) {
         append_char(';');

@@ -9,7 +9,8 @@ namespace platform::output {
 // Room for the worst frame: 2000 cells each with a colour change, a move and a 3-byte glyph.
 constexpr std::size_t capacity = 65536;
 
-void append(std::string_view bytes);
+// Adds bytes to what the next flush writes; more than the buffer holds goes out at once.
+void append_bytes(std::string_view bytes);
 void append_char(char c);
 void append_number(int value); // sequence parameters: never negative
 // Appends CSI, the parameters that are not negative, separated by ";", and the final byte.

@@ -3,12 +3,16 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/read_ahead.h"
 
 namespace text::reader {
 namespace {
 
+// Each fill then gets the same bytes as a read of its own from the system would.
+static_assert(platform::read_ahead::block_size % buffer_size == 0);
+
 struct Buffer {
-    char bytes[buffer_size];
+    char bytes[buffer_size + readable_past_end];
     std::size_t position = 0;
     std::size_t length = 0;
     std::size_t text_end = 0; // the first Ctrl+Z of the bytes read, or length
@@ -102,6 +106,12 @@ bool at_end_of_text() {
     if (!fill()) return !buffer.failed;
     return buffer.position == buffer.text_end;
 }
+
+Buffered buffered() {
+    return {buffer.bytes + buffer.position, buffer.bytes + buffer.text_end, buffer.bytes + buffer.length};
+}
+
+void consumed(const char* next_line) { buffer.position = static_cast<std::size_t>(next_line - buffer.bytes); }
 
 std::string_view take_line() {
     if (!fill()) return {};

@@ -25,4 +25,19 @@ bool at_end_of_text();
 // call into the reader.
 std::string_view take_line();
 
+// Bytes after the end of the buffered text that may be read, for searches a block of bytes
+// at a time; their values mean nothing.
+constexpr std::size_t readable_past_end = 32;
+
+// The buffered text from the next byte on: up to the first Ctrl+Z read (text_end) and up
+// to the last byte read (end). Its lines may be taken straight from there; `consumed`
+// then says where the next line starts. Valid until the next call into the reader.
+struct Buffered {
+    const char* from;
+    const char* text_end;
+    const char* end;
+};
+Buffered buffered();
+void consumed(const char* next_line);
+
 } // namespace text::reader

@@ -1,7 +1,11 @@
 #include "text/line_store.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -13,10 +17,13 @@ namespace {
 namespace files = platform::files;
 namespace memory = platform::memory;
 
-// Slots refer to line blocks by arena offset plus one; 0 is an empty slot.
+// Slots refer to line blocks by arena offset plus one. They fill from the first on, so
+// the count of those filled tells the empty ones, and the table needs no clearing.
 struct LineStore {
     std::uint32_t* table = nullptr;
     int next_line = 1;
+    int stored = 0;        // slots filled
+    std::size_t start = 0; // the heap's mark before the table: the store's blocks lie above it
 };
 
 LineStore store;
@@ -26,40 +33,104 @@ unsigned char* block_of(int n) {
     return static_cast<unsigned char*>(memory::block_at(reference - 1));
 }
 
-} // namespace
-
-Outcome open_text(const char* name) {
-    files::open_for_reading(name, files::access_read_only);
-    if (files::status() != 0) return Outcome::open_failed;
-    reader::forget_buffer();
-    return Outcome::loaded;
-}
-
-Outcome load_lines() {
-    if (memory::largest_free_block() <= table_threshold) return Outcome::out_of_memory;
-    store.table = static_cast<std::uint32_t*>(memory::allocate(table_bytes));
-    std::memset(store.table, 0, table_bytes);
-    int n = 1;
-    while (!reader::at_end_of_text() && n < line_slots) {
-        const std::string_view line = reader::take_line();
-        if (files::status() != 0) return Outcome::read_failed;
-        if (const Outcome stored = store_line(n, line); stored != Outcome::loaded) return stored;
-        ++n;
-    }
-    store.next_line = n;
-    return Outcome::loaded;
-}
-
-Outcome store_line(int n, std::string_view line) {
-    if (memory::largest_free_block() < line_threshold) {
-        close_text();
-        return Outcome::out_of_memory;
-    }
+// Stores one line in slot n; false, with nothing stored, when memory runs short.
+bool store_line(int n, std::string_view line) {
+    if (memory::largest_free_block() < line_threshold) return false;
     auto* block = static_cast<unsigned char*>(memory::allocate(line.size() + 1));
     block[0] = static_cast<unsigned char>(line.size());
     std::memcpy(block + 1, line.data(), line.size());
     store.table[n - 1] = static_cast<std::uint32_t>(memory::offset_of(block) + 1);
-    return Outcome::loaded;
+    return true;
+}
+
+// The longest a copy to the CR writes: 255 bytes, rounded up to whole steps of 32.
+constexpr std::size_t widest_copy = 256;
+static_assert(1 + widest_copy < line_threshold, "a line's copy stays within the free memory checked");
+
+// Copies the bytes from `from` to `to` up to the first CR before limit, and returns that
+// CR; nullptr when none comes before limit or within 255 bytes. Reads up to 31 bytes past
+// limit and writes up to widest_copy bytes.
+const char* copy_to_carriage_return(const char* from, const char* limit, unsigned char* to) {
+#if defined(__SSE2__)
+    // 32 bytes at a time, searched and copied in one pass.
+    const __m128i cr = _mm_set1_epi8(reader::carriage_return);
+    for (std::size_t i = 0; i < widest_copy && from + i < limit; i += 32) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), high);
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
+                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
+        if (found != 0) {
+            const char* at = from + i + std::countr_zero(found);
+            return at < limit ? at : nullptr;
+        }
+    }
+    return nullptr;
+#else
+    const auto* at = static_cast<const char*>(std::memchr(from, reader::carriage_return, static_cast<std::size_t>(limit - from)));
+    if (at == nullptr || static_cast<std::size_t>(at - from) > reader::longest_line) return nullptr;
+    std::memcpy(to, from, static_cast<std::size_t>(at - from));
+    return at;
+#endif
+}
+
+// The lines whose CR and the byte after it are already in the read buffer, from line n
+// on: each is checked and stored as one taken through the reader would be, but without a
+// call back into it, since no read can happen, and copied while its CR is searched for.
+// Stops before the first line that needs more (a read, its cut at 255 bytes, or a report)
+// and returns its number.
+int store_buffered_lines(int n) {
+    const reader::Buffered text = reader::buffered();
+    const char* from = text.from;
+    while (n < line_slots && from < text.text_end) {
+        if (memory::largest_free_block() < line_threshold) break;
+        // The line goes where its block will be, before the block is allocated.
+        auto* block = static_cast<unsigned char*>(memory::next_block());
+        const char* cr = copy_to_carriage_return(from, text.text_end, block + 1);
+        if (cr == nullptr || cr + 1 == text.end) break;
+        const auto length = static_cast<std::size_t>(cr - from);
+        memory::allocate(length + 1);
+        block[0] = static_cast<unsigned char>(length);
+        store.table[n - 1] = static_cast<std::uint32_t>(memory::offset_of(block) + 1);
+        from = cr[1] == reader::line_feed ? cr + 2 : cr + 1;
+        ++n;
+    }
+    reader::consumed(from);
+    return n;
+}
+
+} // namespace
+
+OpenOutcome open_text(const char* name) {
+    files::open_for_reading(name);
+    if (files::status() != 0) return OpenOutcome::failed;
+    reader::forget_buffer();
+    return OpenOutcome::opened;
+}
+
+LoadOutcome load_lines() {
+    if (memory::largest_free_block() <= table_threshold) return LoadOutcome::out_of_memory;
+    store.start = memory::mark();
+    store.table = static_cast<std::uint32_t*>(memory::allocate(table_bytes));
+    int n = 1;
+    store.stored = 0;
+    for (;;) {
+        n = store_buffered_lines(n);
+        store.stored = n - 1;
+        if (reader::at_end_of_text() || n >= line_slots) break;
+        const std::string_view line = reader::take_line();
+        if (files::status() != 0) return LoadOutcome::read_failed;
+        if (!store_line(n, line)) {
+            // Out of memory part-way: the file is closed before the report.
+            close_text();
+            return LoadOutcome::out_of_memory;
+        }
+        store.stored = n;
+        ++n;
+    }
+    store.next_line = n;
+    return LoadOutcome::loaded;
 }
 
 void close_text() {
@@ -69,19 +140,15 @@ void close_text() {
 
 void release_lines() {
     if (store.table == nullptr) return;
-    for (int n = 1; n <= line_slots; ++n) {
-        if (store.table[n - 1] == 0) continue;
-        unsigned char* block = block_of(n);
-        memory::release(block, block[0] + 1u);
-        store.table[n - 1] = 0;
-    }
-    memory::release(store.table, table_bytes);
+    // The table and the lines' blocks are all the store allocated: they go back together.
+    store.stored = 0;
+    memory::release_to(store.start);
     store.table = nullptr;
 }
 
 int next_line() { return store.next_line; }
 
-bool has_line(int n) { return store.table != nullptr && n >= 1 && n <= line_slots && store.table[n - 1] != 0; }
+bool has_line(int n) { return store.table != nullptr && n >= 1 && n <= store.stored; }
 
 std::string_view line(int n) {
     if (!has_line(n)) return {};

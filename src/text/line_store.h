@@ -13,20 +13,23 @@ constexpr std::size_t table_bytes = line_slots * slot_bytes;
 constexpr std::size_t table_threshold = 60000; // free memory must exceed this for the table
 constexpr std::size_t line_threshold = 2000;   // free memory kept back while lines are stored
 
-// How opening or loading went; the caller reports a failure.
-enum class Outcome {
+// How opening went; the caller reports a failure.
+enum class OpenOutcome {
+    opened,
+    failed, // the file is not open
+};
+
+// How loading went; the caller reports a failure.
+enum class LoadOutcome {
     loaded,
-    open_failed,   // the file is not open
     read_failed,   // the file is left open
     out_of_memory, // before the table: left open; before a line: closed first
 };
 
 // Opens the named file (the user's own bytes) read-only.
-Outcome open_text(const char* name);
+OpenOutcome open_text(const char* name);
 // Fills the store from the open file; stops at the first failure.
-Outcome load_lines();
-// Stores one line in slot n; when memory runs short it closes the file and stores nothing.
-Outcome store_line(int n, std::string_view line);
+LoadOutcome load_lines();
 // Closes the file; any status is read and dropped.
 void close_text();
 // Gives every block back to the heap.

@@ -8,11 +8,12 @@
 namespace viewer {
 namespace {
 
+namespace keyboard = platform::keyboard;
 namespace keys = platform::keys;
 
 } // namespace
 
-void apply_key(ViewPosition& p, unsigned char code, int next_line, int page_rows) {
+void apply_key(ViewPosition& p, unsigned char code, int next_line) {
     switch (code) {
     case keys::code_home:
         p.top_line = 1;
@@ -22,13 +23,13 @@ void apply_key(ViewPosition& p, unsigned char code, int next_line, int page_rows
         if (p.top_line > 1) --p.top_line;
         break;
     case keys::code_page_up:
-        p.top_line = p.top_line > page_rows ? p.top_line - page_rows : 1;
+        p.top_line = p.top_line > page_step ? p.top_line - page_step : 1;
         break;
     case keys::code_down:
-        if (p.top_line + page_rows < next_line) ++p.top_line;
+        if (p.top_line + page_step < next_line) ++p.top_line;
         break;
     case keys::code_page_down:
-        p.top_line = p.top_line + page_rows <= next_line ? p.top_line + page_rows : next_line - 1;
+        p.top_line = p.top_line + page_step <= next_line ? p.top_line + page_step : next_line - 1;
         break;
     case keys::code_end:
         p.top_line = next_line - 1;
@@ -55,17 +56,23 @@ void apply_key(ViewPosition& p, unsigned char code, int next_line, int page_rows
 void browse(std::string_view full_path) {
     draw_frame(full_path);
     ViewPosition position;
+    int keys_unshown = 0; // keys taken since the page was last brought up to date
     for (;;) {
-        if (position.top_line != position.shown_top_line || position.first_column != position.shown_first_column)
-            draw_page(position.top_line, position.first_column);
-        position.shown_top_line = position.top_line;
-        position.shown_first_column = position.first_column;
-        unsigned char key = platform::keyboard::read_key();
-        if (key == keys::extended_prefix) {
-            key = platform::keyboard::read_key();
-            apply_key(position, key, text::next_line(), page_rows());
+        // A key already waiting moves the view again: its page is drawn, not this one.
+        const bool keys_waiting = keyboard::key_waiting();
+        if (!keys_waiting || keys_unshown >= most_keys_per_frame) {
+            if (page_out_of_date(position)) {
+                draw_page(position);
+                mark_drawn(position);
+            }
+            if (keys_waiting) keyboard::show_screen();
+            keys_unshown = 0;
         }
-        if (key == keys::escape) return;
+        const platform::keyboard::Key key = keyboard::read_key();
+        ++keys_unshown;
+        if (key.extended) apply_key(position, key.code, text::next_line());
+        // ESC ends the viewing, and so would an extended key of the same code.
+        if (key.code == keys::escape) return;
     }
 }
 

@@ -16,17 +16,6 @@ constexpr std::string_view freeware = "FREEWARE";
 constexpr std::string_view key_help = " ESC \xB3 \x18\x19\x1A\x1B \xB3 Bild\x18\x19 \xB3 Pos1/Ende";
 static_assert(key_help.size() == 32);
 
-struct Layout {
-    int screen_rows = console::screen_rows;
-    int page_rows = console::screen_rows - 3;
-};
-
-Layout layout;
-
-} // namespace
-
-namespace {
-
 void clear_from(int row, int column, TextAttribute attribute) {
     console::set_attribute(attribute);
     console::move_cursor(column, row);
@@ -68,28 +57,23 @@ platform::ByteString shorten_path(std::string_view path, int max_length) {
     if (static_cast<int>(path.size()) <= max_length) return platform::make_string(path);
     platform::ByteString result = platform::files::shortened_path_head(path);
     const std::size_t tail = static_cast<std::size_t>(max_length) - 1 - result.length;
-    platform::append(result, path.substr(path.size() - tail));
+    platform::append_what_fits(result, path.substr(path.size() - tail));
     return result;
 }
 
 void draw_frame(std::string_view full_path) {
-    layout.screen_rows = console::screen_rows;
     console::enter_direct_mode();
-    console::set_scrolling_rows(first_text_row, layout.screen_rows - 1);
+    console::set_scrolling_rows(first_text_row, key_bar_row - 1);
     console::set_attribute(attribute_screen);
-    layout.page_rows = layout.screen_rows - 3;
     console::clear_screen();
     fill_at(row_fill_width, ' ', 1, 1, attribute_bars);
     write_at(maker_label, 1, 1, attribute_bars);
     const platform::ByteString title = shorten_path(full_path, title_limit);
     write_centred(title_left, title_right, 1, title.view(), attribute_bars);
     write_at(freeware, 1, freeware_column, attribute_bars);
-    fill_at(row_fill_width, ' ', layout.screen_rows, 1, attribute_bars);
-    write_at(key_help, layout.screen_rows, 1, attribute_bars);
+    fill_at(row_fill_width, ' ', key_bar_row, 1, attribute_bars);
+    write_at(key_help, key_bar_row, 1, attribute_bars);
     console::hide_cursor();
 }
-
-int screen_rows() { return layout.screen_rows; }
-int page_rows() { return layout.page_rows; }
 
 } // namespace viewer

@@ -15,6 +15,12 @@ constexpr TextAttribute attribute_bars = 0x30;   // black on cyan
 constexpr TextAttribute attribute_text = 0x1B;   // light cyan on blue
 constexpr TextAttribute attribute_status = 0x3E; // yellow on cyan
 constexpr int first_text_row = 2;
+// The key bar's row, the last of the screen (25).
+constexpr int key_bar_row = platform::console::screen_rows;
+// A page shows the rows between the bars (23); PgUp and PgDn move one line less, so
+// that a line of the last page stays in view (22).
+constexpr int page_text_rows = key_bar_row - first_text_row;
+constexpr int page_step = page_text_rows - 1;
 constexpr int title_limit = 30;
 constexpr int title_left = 9;
 constexpr int title_right = 80;
@@ -37,9 +43,5 @@ platform::ByteString shorten_path(std::string_view path, int max_length);
 // Starts the full screen and draws everything but the text rows and the status field,
 // with full_path (CP437) shortened in the title.
 void draw_frame(std::string_view full_path);
-
-// The last screen row (25) and the text rows of a page less one (22).
-int screen_rows();
-int page_rows();
 
 } // namespace viewer

@@ -5,33 +5,34 @@
 #include "text/line_store.h"
 
 namespace viewer {
-namespace {
-
-// The position of the page last drawn, so that the console learns how far the text moved.
-struct DrawnPage {
-    bool valid = false;
-    int top_line = 0;
-    int first_column = 0;
-};
-
-DrawnPage drawn;
-
-} // namespace
 
 platform::ByteString pad_number(int value, int min_width) {
     char digits[10];
     const int count = platform::decimal(value < 0 ? 0 : static_cast<unsigned>(value), digits);
     platform::ByteString result;
-    for (int i = count; i < min_width; ++i) platform::append(result, "0");
-    platform::append(result, {digits, static_cast<std::size_t>(count)});
+    for (int i = count; i < min_width; ++i) platform::append_what_fits(result, "0");
+    platform::append_what_fits(result, {digits, static_cast<std::size_t>(count)});
     return result;
 }
 
-void draw_page(int top_line, int first_column) {
-    if (drawn.valid) platform::console::note_text_moved(top_line - drawn.top_line, first_column - drawn.first_column);
-    drawn = {true, top_line, first_column};
+bool page_out_of_date(const ViewPosition& p) {
+    return p.nothing_drawn || p.top_line != p.shown_top_line || p.first_column != p.shown_first_column;
+}
+
+void mark_drawn(ViewPosition& p) {
+    p.nothing_drawn = false;
+    p.shown_top_line = p.top_line;
+    p.shown_first_column = p.first_column;
+}
+
+void draw_page(const ViewPosition& position) {
+    const int top_line = position.top_line;
+    const int first_column = position.first_column;
+    // The console learns how far the text moved, so that the terminal scrolls it at once.
+    if (!position.nothing_drawn)
+        platform::console::note_text_moved(top_line - position.shown_top_line, first_column - position.shown_first_column);
     int row = first_text_row;
-    for (int i = top_line; i <= top_line + page_rows(); ++i) {
+    for (int i = top_line; i < top_line + page_text_rows; ++i) {
         fill_at(row_fill_width, ' ', row, 1, attribute_text);
         if (text::has_line(i)) {
             const std::string_view line = text::line(i);
@@ -42,10 +43,10 @@ void draw_page(int top_line, int first_column) {
         ++row;
     }
     platform::ByteString status = platform::make_string("Zl:");
-    platform::append(status, pad_number(top_line, 5).view());
-    platform::append(status, " Sp:");
-    platform::append(status, pad_number(first_column, 3).view());
-    write_at(status.view(), screen_rows(), status_column, attribute_status);
+    platform::append_what_fits(status, pad_number(top_line, 5).view());
+    platform::append_what_fits(status, " Sp:");
+    platform::append_what_fits(status, pad_number(first_column, 3).view());
+    write_at(status.view(), key_bar_row, status_column, attribute_status);
 }
 
 } // namespace viewer

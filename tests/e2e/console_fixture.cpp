@@ -44,14 +44,10 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "hide") == 0) console::hide_cursor();
     std::string keys;
     for (;;) {
-        const unsigned char key = platform::keyboard::read_key();
-        if (key == 'q' || key == 27) break;
-        if (key == 0) {
-            keys += 'x';
-            keys += hex(platform::keyboard::read_key());
-        } else {
-            keys += hex(key);
-        }
+        const platform::keyboard::Key key = platform::keyboard::read_key();
+        if (!key.extended && (key.code == 'q' || key.code == 27)) break;
+        if (key.extended) keys += 'x';
+        keys += hex(key.code);
         keys += ' ';
         console::set_attribute(0x1F);
         console::move_cursor(1, 10);

@@ -93,14 +93,17 @@ TEST(UnusualFiles, AFileThatComesAndGoesIsReportedOrShownNeverCrashes) {
         }
     });
     // Each run sees the file, or misses it at the check, or loses it between check and open.
-    // A run that shows the file is ended by hanging its terminal up, at once.
+    // A run that shows the file is ended by hanging its terminal up, at once. The hangup
+    // may reach it as the end of its input first: then the end screen is written before
+    // the signal ends it.
     std::string upper_path = path;
     for (char& c : upper_path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string missing = banner + upper_path + " wurde nicht gefunden\n";
     const std::string unopened = banner + "Fehler beim Öffnen von " + path + "\n";
     for (int i = 0; i < 200; ++i) {
         const auto result = run_viewer({path}, "");
-        const bool expected = result.exit_code == 128 + SIGHUP ? result.output.empty()
+        const bool expected = result.exit_code == 128 + SIGHUP
+                                  ? result.output.empty() || ends_with(result.output, end_screen)
                             : result.exit_code == 1 && (result.output == missing || result.output == unopened);
         if (!expected) ADD_FAILURE() << "run " << i << ", exit code " << result.exit_code << ":\n" << result.output;
     }

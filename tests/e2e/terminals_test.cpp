@@ -2,6 +2,7 @@
 // repertoire, and the common 80x24 window.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,13 @@ void expect_backgrounds(PtySession& session, int rows, const std::string& when) 
             ASSERT_EQ(session.cell(column, row).background, expected)
                 << when << ": cell " << column << "," << row << "\n" << session.screen().screen_text();
         }
+}
+
+// Rows 2 to 24 show the lines from top_line on, of a numbered_text().
+void expect_text_rows(PtySession& session, int top_line, const std::string& when) {
+    for (int row = 2; row <= 24; ++row)
+        EXPECT_TRUE(session.row_contains(row, "Zeile " + std::to_string(top_line + row - 2) + " "))
+            << when << ": row " << row << "\n" << session.screen().screen_text();
 }
 
 // Runs the program with another TERM, in the session's pseudo-terminal.
@@ -112,12 +120,51 @@ TEST(Terminals, TheLinuxConsolesRepertoireDrawsTheSameScreen) {
     for (const char* key : {"\x1b[6~", "\x1b[B", "\x1b[B", "\x1b[A", "\x1b[5~", "\x1b[F", "\x1b[H"}) session.send(key);
     ASSERT_TRUE(shows(session, 25, status(1)));
     session.settle();
-    const std::string output = session.take_output();
-    EXPECT_EQ(output.find("\x1b[3S"), std::string::npos);
-    for (int row = 2; row <= 24; ++row)
-        EXPECT_TRUE(session.row_contains(row, "Zeile " + std::to_string(row - 1) + " ")) << row << "\n"
-                                                                                         << session.screen().screen_text();
+    expect_text_rows(session, 1, "after the moves");
     expect_backgrounds(session, 25, "after the moves");
     session.send("\x1b");
     EXPECT_EQ(session.wait_exit(5s), 0);
+}
+
+// Keys that arrive together move the text by several lines in one frame: an xterm
+// scrolls them with SU and SD, and the Linux console, whose entry has neither, must get
+// neither, and still show the right rows.
+TEST(Terminals, ScrollingByLinesUsesSuAndSdOnlyWhereTheEntryHasThem) {
+    TempDir dir;
+    const std::string path = dir.write("t.txt", numbered_text(100));
+    const struct {
+        const char* term;
+        bool scroll_lines;
+    } terminals[] = {{"xterm-256color", true}, {"linux", false}};
+    const struct {
+        const char* key;
+        int count;
+        char final_byte; // of the scroll on a terminal that has it: S up, T down
+        int top_line;    // afterwards
+    } bursts[] = {
+        {"\x1b[B", 3, 'S', 4}, {"\x1b[B", 5, 'S', 9}, {"\x1b[B", 10, 'S', 19}, {"\x1b[A", 3, 'T', 16}, {"\x1b[A", 7, 'T', 9},
+    };
+    const std::regex any_su_or_sd("\x1b\\[[0-9]*[ST]");
+    for (const auto& terminal : terminals) {
+        PtySession session;
+        session.start(with_term(terminal.term, path));
+        ASSERT_TRUE(shows(session, 25, status(1))) << terminal.term << "\n" << session.screen().screen_text();
+        session.settle();
+        session.take_output();
+        for (const auto& burst : bursts) {
+            std::string keys;
+            for (int i = 0; i < burst.count; ++i) keys += burst.key;
+            const std::string what = std::string(terminal.term) + ", to line " + std::to_string(burst.top_line);
+            session.send(keys);
+            ASSERT_TRUE(shows(session, 25, status(burst.top_line))) << what << "\n" << session.screen().screen_text();
+            session.settle();
+            const std::string output = session.take_output();
+            const std::string scroll = "\x1b[" + std::to_string(burst.count) + burst.final_byte;
+            if (terminal.scroll_lines) EXPECT_NE(output.find(scroll), std::string::npos) << what << ": no SU or SD";
+            else EXPECT_FALSE(std::regex_search(output, any_su_or_sd)) << what << ": SU or SD sent";
+            expect_text_rows(session, burst.top_line, what);
+        }
+        session.send("\x1b");
+        EXPECT_EQ(session.wait_exit(5s), 0) << terminal.term;
+    }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -40,9 +42,12 @@ std::vector<std::string> under_wine(const std::vector<std::string>& arguments) {
     return command;
 }
 
+constexpr const char* key_bar = " ESC \u2502 \u2191\u2193\u2192\u2190 \u2502 Bild\u2191\u2193 \u2502 Pos1/Ende";
+
+// Waits until the key bar shows on the last row of the session's window.
 bool open_under_wine(PtySession& session, const std::string& name, const std::string& directory) {
     session.start(under_wine({name}), directory);
-    if (!session.wait_for([&] { return session.row_contains(25, status(1)); }, starting)) return false;
+    if (!session.wait_for([&] { return session.row_contains(session.rows(), key_bar); }, starting)) return false;
     session.settle();
     return true;
 }
@@ -103,6 +108,49 @@ private:
     };
     Cell cells_[25][80];
 };
+
+// The path of a file of the Unix file system as a Windows program under wine names it.
+std::string windows_path(const std::string& unix_path) {
+    std::string path = "Z:" + unix_path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// What the console probe saw, run in wine's console in a pseudo-terminal: the windows
+// it read (their rows) and the lines on the console's state.
+struct ProbeReport {
+    std::vector<std::vector<std::string>> windows;
+    std::string state;
+    std::string text;
+};
+
+ProbeReport run_probe(const std::vector<std::string>& options, const std::vector<std::string>& program) {
+    TempDir dir;
+    const std::string report_path = dir.path("report.txt");
+    std::vector<std::string> command = {WINE, CONSOLE_PROBE, windows_path(report_path)};
+    command.insert(command.end(), options.begin(), options.end());
+    command.insert(command.end(), program.begin(), program.end());
+    PtySession session;
+    session.start(command, dir.dir());
+    ProbeReport report;
+    if (session.wait_exit(std::chrono::milliseconds(2 * exit_timeout_ms + 20000)) != 0) return report;
+    report.text = read_file(report_path);
+    std::istringstream lines(report.text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("window ", 0) == 0 && line.find('x') != std::string::npos) report.windows.emplace_back();
+        else if (!line.empty() && line[0] == '|' && !report.windows.empty()) report.windows.back().push_back(line.substr(1, line.size() - 2));
+        else report.state += line + "\n";
+    }
+    return report;
+}
 
 // Every byte a text line can show: CR and Ctrl+Z end lines and the text.
 std::string showable_bytes() {
@@ -249,4 +297,137 @@ TEST(WineReports, OnTheConsole) {
     const std::string screen = session.screen().screen_text();
     EXPECT_NE(screen.find(testing_support::banner.substr(0, testing_support::banner.size() - 1)), std::string::npos) << screen;
     EXPECT_NE(screen.find("\xC3\xA4NDERUNG.TXT wurde nicht gefunden"), std::string::npos) << screen;
+}
+
+// A window smaller than the screen shows what a POSIX terminal of its size shows: the
+// title bar on the first row, the key bar on the last, text rows lost from below,
+// columns cut at the right; nothing wraps and the window never scrolls away.
+TEST(WineWindow, SmallWindowsKeepTheTitleAndTheKeyBar) {
+    TempDir dir;
+    dir.write("a.txt", numbered_text(100));
+    for (auto [columns, rows] : {std::pair{64, 20}, {80, 24}}) {
+        PtySession session(columns, rows);
+        ASSERT_TRUE(open_under_wine(session, "a.txt", dir.dir())) << columns << "x" << rows << "\n" << session.screen().screen_text();
+        const auto text_rows_show = [&](int top_line) {
+            for (int row = 2; row < rows; ++row) {
+                const std::string line = "Zeile " + std::to_string(top_line + row - 2);
+                if (session.row_text(row) != line + std::string(static_cast<std::size_t>(columns) - line.size(), ' ')) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(text_rows_show(1)) << session.screen().screen_text();
+        EXPECT_EQ(session.row_text(1).substr(0, 15), " KORNBLUM TOOLS");
+        for (int column = 1; column <= columns; ++column) {
+            EXPECT_EQ(pc_attribute(session.cell(column, 1)), 0x30) << column;
+            EXPECT_EQ(pc_attribute(session.cell(column, rows)), column < 65 ? 0x30 : 0x3E) << column;
+        }
+        EXPECT_TRUE(columns < 80 || session.row_contains(rows, status(1)));
+        EXPECT_FALSE(session.screen().cursor_visible());
+        // A page on is the next 22 lines, of which the window shows its first ones.
+        session.send("\x1b[6~");
+        EXPECT_TRUE(session.wait_for(
+            [&] { return text_rows_show(23) && (columns < 80 || session.row_contains(rows, status(23))); }, 5s))
+            << session.screen().screen_text();
+        EXPECT_EQ(session.row_text(1).substr(0, 15), " KORNBLUM TOOLS");
+        EXPECT_TRUE(session.row_contains(rows, key_bar));
+        session.send("\x1b");
+        EXPECT_EQ(session.wait_exit(std::chrono::milliseconds(exit_timeout_ms)), 0);
+    }
+}
+
+// A larger window: the screen at its top left, the rest blank in the console's colours.
+TEST(WineWindow, ALargerWindowShowsTheScreenAtItsTopLeft) {
+    TempDir dir;
+    dir.write("a.txt", numbered_text(100));
+    PtySession session(100, 30);
+    session.start(under_wine({"a.txt"}), dir.dir());
+    ASSERT_TRUE(session.wait_for([&] { return session.row_contains(25, status(1)); }, starting)) << session.screen().screen_text();
+    session.settle();
+    EXPECT_EQ(session.row_text(1).substr(0, 15), " KORNBLUM TOOLS");
+    EXPECT_EQ(session.row_text(24).substr(0, 9), "Zeile 23 ");
+    EXPECT_EQ(session.row_text(25).find(key_bar), 0u);
+    for (int row = 1; row <= 30; ++row)
+        for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
+            ASSERT_EQ(session.cell(column, row).text, " ") << column << "," << row;
+            ASSERT_EQ(pc_attribute(session.cell(column, row)), 0x07) << column << "," << row;
+        }
+    session.send("\x1b");
+    EXPECT_EQ(session.wait_exit(std::chrono::milliseconds(exit_timeout_ms)), 0);
+}
+
+// The closing lines go to standard output; when they cannot be written there, the
+// end is a failed one.
+TEST(WineReports, ClosingLinesThatCannotBeWrittenGiveExitCode1) {
+    TempDir dir;
+    dir.write("a.txt", numbered_text(40));
+    const struct {
+        std::string output;
+        int exit_code;
+    } cases[] = {{dir.path("closing.txt"), 0}, {"/dev/full", 1}};
+    for (const auto& c : cases) {
+        PtySession session;
+        session.start_with_output(under_wine({"a.txt"}), c.output, dir.dir());
+        ASSERT_TRUE(session.wait_for([&] { return session.row_contains(25, key_bar); }, starting)) << c.output;
+        session.send("\x1b");
+        EXPECT_EQ(session.wait_exit(std::chrono::milliseconds(exit_timeout_ms)), c.exit_code) << c.output;
+    }
+    EXPECT_EQ(read_file(dir.path("closing.txt")),
+              testing_support::end_screen_first_line + "\r\n" + testing_support::end_screen_second_line + "\r\n");
+}
+
+// A crash while the screen shows hands the console back first: the active buffer, the
+// input mode, the cursor. The probe in the same console tells one value for each part
+// that came back, the values before and after for each that did not.
+TEST(WineConsole, ACrashHandsTheConsoleBackFirst) {
+    const struct {
+        const char* how;
+        const char* exit_code; // the code the crash itself gives
+    } cases[] = {{"access-violation", "c0000005"}, {"abort", "3"}};
+    for (const auto& c : cases) {
+        const ProbeReport report = run_probe({}, {WINE_FIXTURE, c.how});
+        EXPECT_NE(report.state.find(std::string("exit ") + c.exit_code + "\n"), std::string::npos) << c.how << "\n" << report.text;
+        EXPECT_NE(report.state.find("active buffer: the original\n"), std::string::npos) << c.how << "\n" << report.text;
+        EXPECT_NE(report.state.find("input mode: "), std::string::npos) << c.how << "\n" << report.text;
+        EXPECT_EQ(report.state.find(" -> "), std::string::npos) << c.how << "\n" << report.text;
+    }
+}
+
+// Without a screen buffer of its own the program draws in the window's part of the
+// console's buffer, which keeps its lines above and below; its size, its window and
+// the cursor's place and shape come back exactly.
+TEST(WineConsole, WithoutItsOwnBufferTheConsolesBufferComesBackExactly) {
+    const ProbeReport report = run_probe({"--scrollback", "--look"}, {WINE_FIXTURE, "without-own-buffer"});
+    ASSERT_EQ(report.windows.size(), 1u) << report.text;
+    const std::vector<std::string>& rows = report.windows[0];
+    ASSERT_EQ(rows.size(), 25u) << report.text;
+    EXPECT_EQ(rows[0].substr(0, 15), " KORNBLUM TOOLS");
+    EXPECT_EQ(rows[1].substr(0, 8), "Zeile 2 ");
+    EXPECT_EQ(rows[24].substr(0, 5), " ESC ");
+    EXPECT_NE(report.state.find("exit 0\n"), std::string::npos) << report.text;
+    for (const char* line : {"buffer size: 80,75\n", "window: 0,25-79,49\n", "cursor position: 5,28\n", "cursor: 42 visible\n"})
+        EXPECT_NE(report.state.find(line), std::string::npos) << line << report.text;
+    EXPECT_EQ(report.state.find(" -> "), std::string::npos) << report.text;
+}
+
+// The window made smaller and larger again while the viewer waits for a key: the
+// layout follows each size.
+TEST(WineConsole, AResizeLaysTheScreenOutAgain) {
+    TempDir dir;
+    const std::string path = dir.write("a.txt", numbered_text(100));
+    const ProbeReport report = run_probe({"--resize", "64", "20", "--resize", "80", "24"}, {WINDOWS_PROGRAM, windows_path(path)});
+    ASSERT_EQ(report.windows.size(), 2u) << report.text;
+    const struct {
+        std::size_t columns, rows;
+    } sizes[] = {{64, 20}, {80, 24}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::vector<std::string>& rows = report.windows[i];
+        ASSERT_EQ(rows.size(), sizes[i].rows) << report.text;
+        EXPECT_EQ(rows[0].size(), sizes[i].columns) << report.text;
+        EXPECT_EQ(rows[0].substr(0, 15), " KORNBLUM TOOLS");
+        for (std::size_t row = 1; row + 1 < rows.size(); ++row)
+            EXPECT_EQ(rows[row].substr(0, 9), ("Zeile " + std::to_string(row) + "   ").substr(0, 9)) << report.text;
+        EXPECT_EQ(rows.back().find(key_bar), 0u) << report.text;
+    }
+    EXPECT_NE(report.windows[1].back().find(status(1)), std::string::npos) << report.text;
+    EXPECT_NE(report.state.find("exit 0\n"), std::string::npos) << report.text;
 }

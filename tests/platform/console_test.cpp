@@ -110,6 +110,7 @@ TEST(Console, ClearsUseTheCurrentAttribute) {
     EXPECT_EQ(console::cursor_row(), 1);
 }
 
+// As on the PC, bit 5 of the start scan line hides the cursor, whatever the end line.
 TEST(Console, CursorShape) {
     console::reset(true);
     EXPECT_FALSE(console::cursor_hidden());
@@ -117,6 +118,17 @@ TEST(Console, CursorShape) {
     EXPECT_TRUE(console::cursor_hidden());
     console::restore_cursor();
     EXPECT_FALSE(console::cursor_hidden());
+    const struct {
+        unsigned char start, end;
+        bool hidden;
+    } shapes[] = {
+        {0x20, 0x20, true}, {0x20, 0x07, true}, {0x26, 0x07, true}, {0x3F, 0x00, true},
+        {0x06, 0x07, false}, {0x00, 0x0F, false}, {0x1F, 0x20, false}, {0x0D, 0x0E, false},
+    };
+    for (const auto& shape : shapes) {
+        console::set_cursor_shape(shape.start, shape.end);
+        EXPECT_EQ(console::cursor_hidden(), shape.hidden) << int(shape.start) << "," << int(shape.end);
+    }
 }
 
 TEST(Console, TheNormalConsoleIsAStreamOfGlyphs) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/files.h"
@@ -54,10 +57,46 @@ TEST(Files, AttributesTellDirectoriesFromFiles) {
 
 TEST(Files, StatusIsResetByReadingIt) {
     testing_support::TempDir dir;
-    files::open_for_reading(dir.path("missing").c_str(), files::access_read_only);
+    files::open_for_reading(dir.path("missing").c_str());
     EXPECT_NE(files::status(), 0);
     EXPECT_EQ(files::status(), 0);
     char byte;
     EXPECT_EQ(files::read_bytes(&byte, 1), -1); // nothing is open
     EXPECT_NE(files::status(), 0);
+}
+
+// The system is read in larger blocks; reads of the loader's 4096 bytes still come back in
+// order and end where they would end if each went to the system: 4096 bytes up to the last
+// part of the file, then the rest, then 0.
+TEST(Files, BufferSizedReadsTakeTheFileInOrderToItsEnd) {
+    testing_support::TempDir dir;
+    std::string bytes(3 * 65536 + 5000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    files::open_for_reading(dir.write("f", bytes).c_str());
+    ASSERT_EQ(files::status(), 0);
+    std::string read;
+    std::vector<long> counts;
+    char buffer[4096];
+    for (long count; (count = files::read_bytes(buffer, sizeof buffer)) > 0;) {
+        counts.push_back(count);
+        read.append(buffer, static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(files::status(), 0);
+    EXPECT_EQ(read, bytes);
+    std::vector<long> expected(bytes.size() / 4096, 4096);
+    expected.push_back(static_cast<long>(bytes.size() % 4096));
+    EXPECT_EQ(counts, expected);
+    files::close();
+    EXPECT_EQ(files::status(), 0);
+}
+
+TEST(Files, AFailedReadSetsTheStatus) {
+    testing_support::TempDir dir;
+    files::open_for_reading(dir.dir().c_str()); // a directory opens; reading it fails
+    ASSERT_EQ(files::status(), 0);
+    char buffer[4096];
+    EXPECT_EQ(files::read_bytes(buffer, sizeof buffer), -1);
+    EXPECT_EQ(files::status(), EISDIR);
+    files::close();
+    EXPECT_EQ(files::status(), 0);
 }

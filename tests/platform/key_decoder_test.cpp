@@ -11,7 +11,7 @@ namespace keys = platform::keys;
 namespace {
 
 // Keys as text: "a" for a plain byte (its value in hex when not printable), "x48" for extended.
-std::string describe(const key_decoder::Key& key) {
+std::string describe(const platform::keys::Key& key) {
     char text[8];
     if (key.extended) std::snprintf(text, sizeof text, "x%02X", key.code);
     else if (key.code >= 0x20 && key.code < 0x7F) std::snprintf(text, sizeof text, "%c", key.code);
@@ -23,7 +23,7 @@ std::string describe(const key_decoder::Key& key) {
 // at the end, waits out the delay as many times as it takes. Learned sequences stay.
 std::string decode_learned(const std::vector<std::string>& chunks) {
     std::string out;
-    key_decoder::Key key{};
+    platform::keys::Key key{};
     for (const std::string& chunk : chunks) {
         std::size_t done = 0;
         while (done < chunk.size()) {
@@ -68,10 +68,10 @@ const struct Family {
         {"\x1bOx", "x48"}, {"\x1bOr", "x50"}, {"\x1bOt", "x4B"}, {"\x1bOv", "x4D"},
         {"\x1bOw", "x47"}, {"\x1bOq", "x4F"}, {"\x1bOy", "x49"}, {"\x1bOs", "x51"}, {"\x1bOu", "x4C"},
         {"\x1bOp", "xFF"}, {"\x1bOE", "x4C"}, {"\x1b[E", "x4C"},
-        // Shift changes no cursor key; Ctrl gives the PC's own codes; Alt and Meta give none
+        // Shift changes no cursor key; Ctrl and Alt give the PC's own codes; both, or Meta, none
         {"\x1b[1;2A", "x48"}, {"\x1b[1;5A", "x8D"}, {"\x1b[1;5B", "x91"}, {"\x1b[1;5H", "x77"}, {"\x1b[1;5F", "x75"},
         {"\x1b[5;5~", "x84"}, {"\x1b[6;5~", "x76"}, {"\x1b[6;2~", "x51"}, {"\x1b[1;6D", "x73"},
-        {"\x1b[1;3D", "xFF"}, {"\x1b[1;7D", "xFF"}, {"\x1b[1;9D", "xFF"}, {"\x1b[1;99D", "xFF"},
+        {"\x1b[1;3D", "x9B"}, {"\x1b[1;7D", "xFF"}, {"\x1b[1;9D", "xFF"}, {"\x1b[1;99D", "xFF"},
         // older forms of the modifier
         {"\x1b[5D", "x73"}, {"\x1bO5D", "x73"}, {"\x1bO1;5t", "x73"}, {"\x1bO5t", "x73"}, {"\x1bO1;5v", "x74"},
     }},
@@ -83,8 +83,8 @@ const struct Family {
         {"\x1b[d", "x4B"}, {"\x1b[c", "x4D"}, {"\x1b[a", "x48"}, {"\x1b[b", "x50"},
         {"\x1b[7$", "x47"}, {"\x1b[8$", "x4F"}, {"\x1b[7^", "x77"}, {"\x1b[8^", "x75"}, {"\x1b[5^", "x84"},
         {"\x1b[6@", "x76"}, {"\x1b[2^", "xFF"},
-        // Alt: ESC before the key's own sequence, which must not end the viewer
-        {"\x1b\x1b[D", "xFF"}, {"\x1b\x1bOd", "xFF"}, {"\x1b\x1b[7~", "xFF"},
+        // Alt: ESC before the key's own sequence, which must not end the viewer; with Ctrl too, no key
+        {"\x1b\x1b[D", "x9B"}, {"\x1b\x1bOd", "xFF"}, {"\x1b\x1b[7~", "x97"}, {"\x1b\x1b[2~", "xFF"},
         {"\x1bOw", "x47"}, {"\x1bOt", "x4B"}, {"\x1bOs", "x51"},
     }},
     {"st", {
@@ -118,7 +118,7 @@ const struct Family {
     {"xterm.js", {
         {"\x1b[A", "x48"}, {"\x1bOB", "x50"}, {"\x1b[H", "x47"}, {"\x1bOF", "x4F"},
         {"\x1b[5~", "x49"}, {"\x1b[6~", "x51"}, {"\x1b[1;5D", "x73"}, {"\x1b[1;5C", "x74"},
-        {"\x1b[1;3D", "xFF"}, {"\x1b[1;2C", "x4D"},
+        {"\x1b[1;3D", "x9B"}, {"\x1b[1;2C", "x4D"},
     }},
 };
 
@@ -194,7 +194,7 @@ TEST(Keys, EndlessParametersAreSkippedInBoundedSpace) {
 TEST(Keys, DelaysAreLongerInsideASequence) {
     key_decoder::reset();
     key_decoder::push("\x1b", 1);
-    key_decoder::Key key{};
+    platform::keys::Key key{};
     EXPECT_FALSE(key_decoder::take(key, false));
     EXPECT_EQ(key_decoder::delay_ms(), key_decoder::escape_delay_ms);
     key_decoder::push("[", 1);
@@ -231,15 +231,4 @@ TEST(Keys, LearnedSequences) {
     EXPECT_EQ(taken, static_cast<int>(key_decoder::learned_capacity));
     EXPECT_EQ(decode_learned({"\x1b[1z"}), "x48");
     EXPECT_EQ(decode({"\x1b[1z"}), "xFF"); // reset forgets them
-}
-
-TEST(Keys, ControlGivesThePcCodesOfTheCursorKeys) {
-    const std::pair<unsigned char, unsigned char> pairs[] = {
-        {keys::code_left, keys::code_control_left},   {keys::code_right, keys::code_control_right},
-        {keys::code_home, keys::code_control_home},   {keys::code_end, keys::code_control_end},
-        {keys::code_page_up, keys::code_control_page_up}, {keys::code_page_down, keys::code_control_page_down},
-        {keys::code_up, keys::code_control_up},       {keys::code_down, keys::code_control_down},
-        {keys::code_control_left, keys::code_control_left}, {keys::code_unknown, keys::code_unknown},
-    };
-    for (auto [plain, with_control] : pairs) EXPECT_EQ(key_decoder::with_control(plain), with_control) << int(plain);
 }

@@ -57,3 +57,22 @@ TEST(Memory, EveryBlockOfAFullHeapIsFoundAgainFromItsOffset) {
     EXPECT_EQ(memory::largest_free_block(), memory::heap_size);
     memory::reset();
 }
+
+// The line store allocates its blocks one after another and gives them back with one call;
+// the account must come out as if each had been released on its own.
+TEST(Memory, BlocksSinceAMarkGoBackTogetherAndTheNextBlockIsKnownAhead) {
+    memory::reset();
+    void* before = memory::allocate(10);
+    const std::size_t mark = memory::mark();
+    void* next = memory::next_block();
+    EXPECT_EQ(memory::allocate(1), next);
+    next = memory::next_block();
+    EXPECT_EQ(memory::allocate(300), next);
+    memory::release_to(mark);
+    EXPECT_EQ(memory::largest_free_block(), 650000u - 16);
+    EXPECT_EQ(memory::allocate(5), static_cast<unsigned char*>(before) + 16) << "the space above the mark is free again";
+    memory::release_to(mark);
+    memory::release(before, 10);
+    EXPECT_EQ(memory::largest_free_block(), 650000u);
+    memory::reset();
+}

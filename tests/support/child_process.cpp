@@ -87,8 +87,15 @@ std::string reachable_copy_of_blatter(const std::string& directory) {
 }
 
 Command::Command(const std::vector<std::string>& arguments, bool terminal) {
-    if (!arguments.empty() && is_blatter(arguments[0])) words = wrapper_words();
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    words = arguments;
+    // Through "env NAME=value ...", the wrapper goes right before the program.
+    std::size_t program = 0;
+    if (!words.empty() && words[0] == "/usr/bin/env")
+        while (++program < words.size() && words[program].find('=') != std::string::npos) {}
+    if (program < words.size() && is_blatter(words[program])) {
+        const std::vector<std::string> wrapper = wrapper_words();
+        words.insert(words.begin() + static_cast<std::ptrdiff_t>(program), wrapper.begin(), wrapper.end());
+    }
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         if (terminal && (entry.rfind("LANG=", 0) == 0 || entry.rfind("TERM=", 0) == 0)) continue;
@@ -139,6 +146,7 @@ ProcessStatus process_status(int pid) {
     if ((file = std::fopen(path, "r")) != nullptr) {
         while (std::fgets(line, sizeof line, file) != nullptr)
             if (std::strncmp(line, "rchar:", 6) == 0) status.bytes_read = std::strtoull(line + 6, nullptr, 10);
+            else if (std::strncmp(line, "syscw:", 6) == 0) status.write_calls = std::strtoull(line + 6, nullptr, 10);
         std::fclose(file);
     }
     return status;
@@ -170,6 +178,8 @@ RunResult run_program(const std::vector<std::string>& arguments, const std::stri
 RunResult run_in_child(const std::function<void()>& body) {
     int from_child[2];
     if (::pipe(from_child) != 0) std::abort();
+    // What the test's own stdio holds would otherwise also leave through the child.
+    std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(from_child[1], 1);

@@ -18,7 +18,8 @@ std::string reachable_copy_of_blatter(const std::string& directory);
 
 // A command made ready before fork: the child of a threaded test must not allocate.
 // BLATTER_TEST_WRAPPER, e.g. "valgrind -q --error-exitcode=99", runs the program under a
-// tool. With terminal, the child gets a UTF-8 locale and an xterm's TERM.
+// tool, also when it is started through "/usr/bin/env NAME=value ...". With terminal, the
+// child gets a UTF-8 locale and an xterm's TERM.
 struct Command {
     std::vector<std::string> words;
     std::vector<std::string> environment;
@@ -39,6 +40,7 @@ struct ProcessStatus {
     std::uint64_t caught_signals = 0; // bit n - 1 for signal n
     long peak_memory_kb = -1;
     std::uint64_t bytes_read = 0;     // by all its reads so far, terminal input included
+    std::uint64_t write_calls = 0;    // its write system calls so far
 };
 ProcessStatus process_status(int pid);
 

@@ -193,4 +193,29 @@ std::string side_by_side(const Picture& expected, const Picture& actual) {
     return out.str();
 }
 
+// A text that shows what the page must get right: code page 437 glyphs, control bytes,
+// a tab, lines cut at column 79 and beyond column 160, and a last line without a line end.
+std::string screens_sample_text() {
+    std::string ruler; // "....+....1....+....2" up to 255 bytes: its digit is the tens of the column
+    for (int column = 1; column <= 255; ++column)
+        ruler += column % 10 == 0 ? static_cast<char>('0' + column / 10 % 10) : column % 5 == 0 ? '+' : '.';
+    std::string text;
+    text += "Bildschirmprobe f\x81r blatter: \x84\x94\x81 \x8E\x99\x9A \xE1 \xC9\xCD\xBB \xBA \xC8\xCD\xBC \xB0\xB1\xB2\xDB\r\n";
+    text += "\r\n";
+    text += ruler + "\r\n";
+    text += "Tabulator:\tzwischen\tW\x94rtern\r\n";
+    text += std::string("Steuerbytes: \x01\x02\x03\x04\x05\x06 \x07\x08\x0A \x0E\x0F\x10\x11 \x1B \x7F \x00 Ende", 39) + "\r\n";
+    text += std::string(78, '-') + "|\r\n"; // 79 bytes: the last text column
+    text += std::string(79, '=') + "X\r\n"; // 80 bytes: the X is never shown
+    for (int n = 8; n <= 40; ++n) {
+        std::string line = "Zeile " + std::to_string(n) + " ";
+        const std::size_t length = static_cast<std::size_t>(100 + n * 5);
+        for (char letter = 'a'; line.size() < length && line.size() < 255; letter = letter == 'z' ? 'a' : letter + 1)
+            line += letter;
+        text += line + "\r\n";
+    }
+    text += "Letzte Zeile, ohne Zeilenende";
+    return text;
+}
+
 } // namespace testing_support

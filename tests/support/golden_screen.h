@@ -38,4 +38,10 @@ bool same_picture(const Picture& a, const Picture& b);
 // Both pictures side by side, rows that differ marked, and the first differing cells.
 std::string side_by_side(const Picture& expected, const Picture& actual);
 
+// The text the golden screens of viewer/screens show, and where in a temporary directory
+// it lies: the title shows the last 25 bytes of its full path, so a picture holds
+// wherever that directory is.
+inline constexpr const char* screens_sample_path = "texte/bildschirmprobe.txt";
+std::string screens_sample_text();
+
 } // namespace testing_support

@@ -191,6 +191,8 @@ bool PtySession::wait_catching(int signal_number, std::chrono::milliseconds time
 
 long PtySession::peak_memory_kb() const { return process_status(program_pid()).peak_memory_kb; }
 
+std::uint64_t PtySession::write_calls() const { return process_status(program_pid()).write_calls; }
+
 bool PtySession::running() {
     if (exit_status_ >= 0) return false;
     int status = 0;

@@ -1,6 +1,7 @@
 // A program run in a pseudo-terminal, its screen read through the emulator.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <termios.h>
@@ -44,6 +45,8 @@ public:
     bool wait_catching(int signal_number, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // The program's peak resident memory in kB, from /proc.
     long peak_memory_kb() const;
+    // The program's write calls so far, from /proc: one per frame on the screen.
+    std::uint64_t write_calls() const;
     bool running();
 
     // Reads output until the predicate holds; false on timeout.

@@ -14,7 +14,8 @@
 namespace {
 
 using testing_support::TempDir;
-using text::Outcome;
+using text::LoadOutcome;
+using text::OpenOutcome;
 
 struct Loaded {
     std::vector<std::string> lines;
@@ -24,8 +25,8 @@ struct Loaded {
 Loaded load(const std::string& bytes) {
     TempDir dir;
     platform::memory::reset();
-    EXPECT_EQ(text::open_text(dir.write("t.txt", bytes).c_str()), Outcome::loaded);
-    EXPECT_EQ(text::load_lines(), Outcome::loaded);
+    EXPECT_EQ(text::open_text(dir.write("t.txt", bytes).c_str()), OpenOutcome::opened);
+    EXPECT_EQ(text::load_lines(), LoadOutcome::loaded);
     text::close_text();
     Loaded result{{}, text::next_line()};
     for (int n = 1; n < result.next_line; ++n) result.lines.emplace_back(text::line(n));
@@ -136,7 +137,7 @@ int open_descriptors() {
 }
 
 struct Refusal {
-    Outcome outcome;
+    LoadOutcome outcome;
     bool file_left_open;
 };
 
@@ -144,7 +145,7 @@ struct Refusal {
 Refusal load_with_heap(const std::string& path, std::size_t capacity) {
     platform::memory::reset(capacity);
     const int before = open_descriptors();
-    EXPECT_EQ(text::open_text(path.c_str()), Outcome::loaded);
+    EXPECT_EQ(text::open_text(path.c_str()), OpenOutcome::opened);
     const Refusal refusal{text::load_lines(), open_descriptors() > before};
     text::close_text();
     text::release_lines();
@@ -162,7 +163,7 @@ TEST(LineStore, HeapBoundary) {
 
     TempDir dir;
     const Refusal refusal = load_with_heap(dir.write("big.txt", one_more), platform::memory::heap_size);
-    EXPECT_EQ(refusal.outcome, Outcome::out_of_memory);
+    EXPECT_EQ(refusal.outcome, LoadOutcome::out_of_memory);
     EXPECT_FALSE(refusal.file_left_open);
 }
 
@@ -173,13 +174,13 @@ TEST(LineStore, MemoryThresholds) {
     const std::string path = dir.write("t.txt", "a\r\n");
     const struct {
         std::size_t heap;
-        Outcome outcome;
+        LoadOutcome outcome;
         bool file_left_open;
     } cases[] = {
-        {1000, Outcome::out_of_memory, true},
-        {60000, Outcome::out_of_memory, true},
-        {60000 + 1999, Outcome::out_of_memory, false},
-        {60000 + 2000, Outcome::loaded, true},
+        {1000, LoadOutcome::out_of_memory, true},
+        {60000, LoadOutcome::out_of_memory, true},
+        {60000 + 1999, LoadOutcome::out_of_memory, false},
+        {60000 + 2000, LoadOutcome::loaded, true},
     };
     for (const auto& c : cases) {
         const Refusal refusal = load_with_heap(path, c.heap);
@@ -190,10 +191,10 @@ TEST(LineStore, MemoryThresholds) {
 
 TEST(LineStore, OpenFailures) {
     TempDir dir;
-    EXPECT_EQ(text::open_text(dir.path("missing.txt").c_str()), Outcome::open_failed);
-    EXPECT_EQ(text::open_text(dir.dir().c_str()), Outcome::loaded) << "a directory opens; its read fails";
+    EXPECT_EQ(text::open_text(dir.path("missing.txt").c_str()), OpenOutcome::failed);
+    EXPECT_EQ(text::open_text(dir.dir().c_str()), OpenOutcome::opened) << "a directory opens; its read fails";
     platform::memory::reset();
-    EXPECT_EQ(text::load_lines(), Outcome::read_failed);
+    EXPECT_EQ(text::load_lines(), LoadOutcome::read_failed);
     text::close_text();
     text::release_lines();
 }

@@ -11,8 +11,6 @@ using viewer::ViewPosition;
 
 namespace {
 
-constexpr int page_rows = 22;
-
 struct Step {
     unsigned char key;
     int top_line;
@@ -31,7 +29,7 @@ constexpr unsigned char down = keys::code_down, up = keys::code_up, page_down = 
                         left = keys::code_left, right = keys::code_right, wide_left = keys::code_control_left,
                         wide_right = keys::code_control_right;
 
-ViewPosition at(int top_line, int first_column = 1) { return {top_line, first_column, 65535, 255}; }
+ViewPosition at(int top_line, int first_column = 1) { return {.top_line = top_line, .first_column = first_column}; }
 
 } // namespace
 
@@ -64,7 +62,7 @@ TEST(Navigation, MovesAndTheirLimits) {
         ViewPosition position = c.start;
         int step = 0;
         for (const Step& s : c.steps) {
-            viewer::apply_key(position, s.key, c.lines + 1, page_rows);
+            viewer::apply_key(position, s.key, c.lines + 1);
             EXPECT_EQ(position.top_line, s.top_line) << c.name << ", step " << step;
             EXPECT_EQ(position.first_column, s.first_column) << c.name << ", step " << step;
             ++step;

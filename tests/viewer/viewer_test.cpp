@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "viewer/browse.h"
+#include "viewer/frame.h"
 
 using testing_support::blatter_binary;
 using testing_support::end_screen_first_line;
@@ -223,6 +225,45 @@ TEST(Viewer, AKeyThatChangesNothingWritesNothing) {
         session.send(up);
         ASSERT_EQ(output_through(up_frame, 1), up_frame) << shown;
     }
+}
+
+// Keys already waiting move the view without a frame each: a burst in one write goes out as
+// one frame, byte for byte that of one key to the same place; a burst longer than
+// most_keys_per_frame shows its progress once on the way. Each frame is one write.
+TEST(Viewer, KeysAlreadyWaitingGoOutAsOneFrame) {
+    const std::string down = "\x1b[B", page_down = "\x1b[6~", home = "\x1b[H";
+    TempDir dir;
+    PtySession session;
+    ASSERT_TRUE(open_viewer(session, dir.write("t.txt", numbered_text(1000)))) << session.screen().screen_text();
+    // What the keys write, read in one write to the program, once it waits again; and how
+    // many writes it took.
+    auto output_of = [&](const std::string& keys, int top_line, std::uint64_t& writes) {
+        const std::uint64_t before = session.write_calls();
+        EXPECT_TRUE(session.send_and_wait_idle(keys)) << top_line;
+        writes = session.write_calls() - before;
+        EXPECT_TRUE(shows_status(session, status(top_line))) << session.screen().screen_text();
+        session.settle();
+        return session.take_output();
+    };
+    std::uint64_t writes = 0;
+    // Each from line 1 after Home's frame from line 23.
+    output_of(page_down, 23, writes);
+    output_of(home, 1, writes);
+    const std::string page_down_frame = output_of(page_down, 23, writes);
+    EXPECT_EQ(writes, 1u);
+    output_of(home, 1, writes);
+    std::string burst;
+    for (int i = 0; i < viewer::page_step; ++i) burst += down;
+    EXPECT_EQ(output_of(burst, 23, writes), page_down_frame);
+    EXPECT_EQ(writes, 1u);
+    // Down and Up again, waiting together: the position is the one shown, nothing is written.
+    EXPECT_EQ(output_of(down + "\x1b[A", 23, writes), "");
+    EXPECT_EQ(writes, 0u);
+    // Past the bound: one frame on the way, one at the end.
+    burst.clear();
+    for (int i = 0; i < viewer::most_keys_per_frame + 10; ++i) burst += down;
+    output_of(burst, 23 + viewer::most_keys_per_frame + 10, writes);
+    EXPECT_EQ(writes, 2u);
 }
 
 TEST(Viewer, EscapeEndsWithTheEndScreen) {

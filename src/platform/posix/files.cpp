@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/descriptors.h"
+#include "platform/read_ahead.h"
 
 namespace platform::files {
 namespace {
@@ -17,10 +17,22 @@ struct OpenFile {
 };
 
 OpenFile file;
+read_ahead::Block ahead;
 
 // Status codes in the spirit of the DOS error numbers.
 constexpr int status_not_open = 103;
 constexpr int status_read_fault = 100;
+
+// One read from the system, again after a signal; -1 with error set on failure.
+long read_from_system(char* buffer, std::size_t capacity, int& error) {
+    for (;;) {
+        const ssize_t count = ::read(file.descriptor, buffer, capacity);
+        if (count >= 0) return static_cast<long>(count);
+        if (errno == EINTR) continue;
+        error = errno != 0 ? errno : status_read_fault;
+        return -1;
+    }
+}
 
 } // namespace
 
@@ -31,8 +43,8 @@ bool attributes(const char* name, unsigned char& attribute) {
     return true;
 }
 
-void open_for_reading(const char* name, int access_mode) {
-    const int flags = (access_mode == access_read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+void open_for_reading(const char* name) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
     int descriptor;
     // A FIFO without a writer blocks here; a signal interrupts it and Ctrl+C ends the run.
     do descriptor = ::open(name, flags);
@@ -40,6 +52,7 @@ void open_for_reading(const char* name, int access_mode) {
     descriptor = descriptors::above_standard(descriptor);
     file.descriptor = descriptor;
     file.status = descriptor < 0 ? (errno != 0 ? errno : status_not_open) : 0;
+    read_ahead::forget(ahead);
 }
 
 long read_bytes(char* buffer, std::size_t capacity) {
@@ -47,13 +60,20 @@ long read_bytes(char* buffer, std::size_t capacity) {
         file.status = status_not_open;
         return -1;
     }
-    for (;;) {
-        const ssize_t count = ::read(file.descriptor, buffer, capacity);
-        if (count >= 0) return static_cast<long>(count);
-        if (errno == EINTR) continue;
-        file.status = errno != 0 ? errno : status_read_fault;
-        return -1;
+    if (read_ahead::empty(ahead)) {
+        int error = 0;
+        const long count = read_from_system(ahead.bytes, read_ahead::block_size, error);
+        if (count < 0) {
+            // When the large read fails, the caller's own read decides, so that a failure
+            // shows at the same place as with reads of the caller's size.
+            const long own = read_from_system(buffer, capacity, error);
+            if (own < 0) file.status = error;
+            return own;
+        }
+        if (count == 0) return 0;
+        read_ahead::filled(ahead, static_cast<std::size_t>(count));
     }
+    return static_cast<long>(read_ahead::take(ahead, buffer, capacity));
 }
 
 void close() {
@@ -63,49 +83,13 @@ void close() {
     }
     if (::close(file.descriptor) != 0) file.status = errno;
     file.descriptor = -1;
+    read_ahead::forget(ahead);
 }
 
 int status() {
     const int result = file.status;
     file.status = 0;
     return result;
-}
-
-namespace {
-
-// Appends one path component, resolving "." and "..", to an absolute path.
-void append_component(std::string& path, std::string_view component) {
-    if (component.empty() || component == ".") return;
-    if (component == "..") {
-        const auto slash = path.find_last_of('/');
-        path.erase(slash == 0 ? 1 : slash);
-        return;
-    }
-    if (path.back() != '/') path += '/';
-    path += component;
-}
-
-void append_components(std::string& path, std::string_view rest) {
-    while (!rest.empty()) {
-        const auto slash = rest.find('/');
-        append_component(path, rest.substr(0, slash));
-        if (slash == std::string_view::npos) break;
-        rest.remove_prefix(slash + 1);
-    }
-}
-
-} // namespace
-
-ByteString shortened_path_head(std::string_view) { return make_string("/..."); }
-
-std::string full_path(std::string_view name) {
-    std::string path = "/";
-    if (name.empty() || name.front() != '/') {
-        char directory[PATH_MAX];
-        if (::getcwd(directory, sizeof directory) != nullptr) append_components(path, directory);
-    }
-    append_components(path, name);
-    return path;
 }
 
 } // namespace platform::files

@@ -1,19 +1,16 @@
 #include "platform/keyboard.h"
 
-#include "platform/console.h"
 #include "platform/key_decoder.h"
 #include "platform/posix/terminfo.h"
 #include "platform/posix/tty.h"
 #include "platform/renderer.h"
-#include "platform/terminal.h"
 
-namespace platform::keyboard {
+namespace platform::keyboard::backend {
 namespace {
 
 struct State {
-    bool extended_waiting = false;
-    unsigned char extended_code = 0;
-    bool input_ended = false;
+    Key taken{};             // a key taken from the decoder to see whether one is waiting
+    bool key_taken = false;
     bool terminal_keys_learned = false;
 };
 
@@ -45,10 +42,6 @@ void learn_terminal_keys() {
     for (const TerminalKey& key : terminal_keys) key_decoder::learn(terminfo::string(key.capability), key.code);
 }
 
-void bring_screen_up_to_date() {
-    if (console::direct_mode()) renderer::flush();
-}
-
 // Reads what the terminal has; false when the input has ended or failed.
 bool read_more() {
     char bytes[key_decoder::queue_capacity];
@@ -58,47 +51,50 @@ bool read_more() {
     return true;
 }
 
-// Waits until the decoder has a whole key; false when the input ends first.
-bool next_key(key_decoder::Key& key) {
-    for (;;) {
-        if (key_decoder::take(key, false)) return true;
-        if (!terminal::input_pending()) bring_screen_up_to_date();
-        const int timeout = key_decoder::empty() ? -1 : key_decoder::delay_ms();
-        switch (terminal::wait_for_input(timeout)) {
-        case terminal::Wait::timeout:
-            if (key_decoder::take(key, true)) return true;
-            break;
-        case terminal::Wait::resized:
-        case terminal::Wait::resumed:
-            renderer::invalidate();
-            break;
-        case terminal::Wait::input:
-            if (!read_more()) return false;
-            break;
-        }
+// A whole key from the decoder, without waiting; the one taken by key_waiting() first.
+bool take_decoded(Key& key, bool timed_out) {
+    if (state.key_taken) {
+        state.key_taken = false;
+        key = state.taken;
+        return true;
     }
+    return key_decoder::take(key, timed_out);
+}
+
+// The Linux console sends the same bytes for a cursor key with Ctrl as without.
+Next decoded(Key& key) {
+    if (key.extended && terminal::control_held()) key.code = keys::with_modifiers(key.code, {.control = true});
+    return Next::key;
+}
+
+void learn_terminal_keys_once() {
+    if (!state.terminal_keys_learned) learn_terminal_keys();
 }
 
 } // namespace
 
-unsigned char read_key() {
-    if (state.extended_waiting) {
-        state.extended_waiting = false;
-        return state.extended_code;
+Next next_key(Key& key) {
+    learn_terminal_keys_once();
+    if (take_decoded(key, false)) return decoded(key);
+    const int timeout = key_decoder::empty() ? -1 : key_decoder::delay_ms();
+    switch (terminal::wait_for_input(timeout)) {
+    case terminal::Wait::timeout:
+        return key_decoder::take(key, true) ? decoded(key) : Next::nothing;
+    case terminal::Wait::resized:
+    case terminal::Wait::resumed:
+        renderer::invalidate();
+        return Next::nothing;
+    case terminal::Wait::input:
+        if (!read_more()) return Next::ended;
+        return key_decoder::take(key, false) ? decoded(key) : Next::nothing;
     }
-    if (!state.terminal_keys_learned) learn_terminal_keys();
-    key_decoder::Key key{false, keys::escape};
-    if (state.input_ended || !next_key(key)) {
-        state.input_ended = true;
-        return keys::escape;
-    }
-    if (!key.extended && key.code == keys::control_c) terminal::break_off();
-    if (!key.extended) return key.code;
-    // The Linux console sends the same bytes for a cursor key with Ctrl as without.
-    if (terminal::control_held()) key.code = key_decoder::with_control(key.code);
-    state.extended_waiting = true;
-    state.extended_code = key.code;
-    return 0;
+    return Next::nothing;
+}
+
+bool key_waiting() {
+    learn_terminal_keys_once();
+    if (!state.key_taken) state.key_taken = key_decoder::take(state.taken, false);
+    return state.key_taken || terminal::input_pending();
 }
 
 void reset() {
@@ -106,4 +102,4 @@ void reset() {
     key_decoder::reset();
 }
 
-} // namespace platform::keyboard
+} // namespace platform::keyboard::backend

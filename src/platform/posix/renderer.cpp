@@ -91,19 +91,19 @@ bool can_insert_a_cell() {
 void insert_corner_cell(int column, int at, Cell corner, Cell before) {
     move_to(column - 1, at);
     set_pen(corner.attribute);
-    output::append(cp437::glyph(corner.byte));
+    output::append_bytes(cp437::glyph(corner.byte));
     state.cursor = {column, at, false};
     move_to(column - 1, at);
     if (!profile().enter_insert_mode.empty()) {
         set_pen(before.attribute);
-        output::append(profile().enter_insert_mode.view());
-        output::append(cp437::glyph(before.byte));
-        output::append(profile().exit_insert_mode.view());
+        output::append_bytes(profile().enter_insert_mode.view());
+        output::append_bytes(cp437::glyph(before.byte));
+        output::append_bytes(profile().exit_insert_mode.view());
     } else {
         set_pen_for_blanks(before.attribute);
-        output::append(profile().insert_character.view());
+        output::append_bytes(profile().insert_character.view());
         set_pen(before.attribute);
-        output::append(cp437::glyph(before.byte));
+        output::append_bytes(cp437::glyph(before.byte));
     }
     state.cursor = {column, at, false};
 }
@@ -145,10 +145,10 @@ bool may_clear_in_colour() {
 }
 
 void repaint_all() {
-    if (state.region_set) output::append(escapes::reset_scroll_region);
+    if (state.region_set) output::append_bytes(escapes::reset_scroll_region);
     state.region_set = false;
     choose_region();
-    output::append(profile().reset_attributes.view());
+    output::append_bytes(profile().reset_attributes.view());
     state.pen = console::normal_attribute;
     // Every repaint sets the region again, for the terminal's size; setting it homes the cursor.
     if (can_set_region()) {
@@ -156,11 +156,11 @@ void repaint_all() {
         state.region_set = true;
     }
     // A terminal with its own cursor address may not know the ANSI home either.
-    output::append(profile().cursor_address ? escapes::cursor_home : own_address(1, 1));
+    output::append_bytes(profile().cursor_address ? escapes::cursor_home : own_address(1, 1));
     if (profile().erase_display) {
         const int clear_attribute = may_clear_in_colour() ? commonest_blank_attribute() : console::normal_attribute;
         set_pen(clear_attribute);
-        output::append(escapes::clear_screen_after_home);
+        output::append_bytes(escapes::clear_screen_after_home);
         for (auto& row : state.cells)
             for (auto& c : row) c = {' ', static_cast<unsigned char>(clear_attribute)};
     } else {
@@ -181,7 +181,7 @@ void update_cursor() {
         if (column <= state.columns && row != off_terminal) move_to(column, row);
     }
     if (state.cursor_visible != static_cast<int>(visible))
-        output::append(visible ? profile().show_cursor.view() : profile().hide_cursor.view());
+        output::append_bytes(visible ? profile().show_cursor.view() : profile().hide_cursor.view());
     state.cursor_visible = visible;
 }
 
@@ -236,7 +236,7 @@ Cell erased_cell() {
 int pen() { return state.pen; }
 
 void set_pen(int attribute) {
-    output::append(pen::change(state.pen, attribute, profile().colours).view());
+    output::append_bytes(pen::change(state.pen, attribute, profile().colours).view());
     state.pen = attribute;
 }
 
@@ -265,9 +265,9 @@ void move_to(int column, int row) {
     const cursor_moves::Cursor from = state.cursor;
     switch (move.kind) {
     case Kind::stay: break;
-    case Kind::home: output::append(escapes::cursor_home); break;
+    case Kind::home: output::append_bytes(escapes::cursor_home); break;
     case Kind::address:
-        if (!profile().cursor_address) output::append(own_address(column, row));
+        if (!profile().cursor_address) output::append_bytes(own_address(column, row));
         else if (column > 1) output::append_sequence(escapes::final_cursor_position, row, column);
         else output::append_sequence(escapes::final_cursor_position, row);
         break;
@@ -275,12 +275,12 @@ void move_to(int column, int row) {
     case Kind::row: append_count_sequence(escapes::final_cursor_row, row); break;
     case Kind::forward: append_count_sequence(escapes::final_cursor_forward, column - from.column); break;
     case Kind::back: append_count_sequence(escapes::final_cursor_back, from.column - column); break;
-    case Kind::carriage_return: output::append(escapes::carriage_return); break;
+    case Kind::carriage_return: output::append_bytes(escapes::carriage_return); break;
     case Kind::next_line:
-        output::append(escapes::carriage_return);
-        output::append(escapes::line_feed);
+        output::append_bytes(escapes::carriage_return);
+        output::append_bytes(escapes::line_feed);
         break;
-    case Kind::line_feed: output::append(escapes::line_feed); break;
+    case Kind::line_feed: output::append_bytes(escapes::line_feed); break;
     }
     state.cursor = {column, row, false};
 }
@@ -300,7 +300,7 @@ void put_cell(int column, int row, Cell c) {
     }
     move_to(column, at);
     set_pen(c.attribute);
-    output::append(cp437::glyph(c.byte));
+    output::append_bytes(cp437::glyph(c.byte));
     advance_cursor(column, at);
 }
 
@@ -328,7 +328,7 @@ void render() {
         model.rows = size.rows;
         front::repaint_all();
     }
-    for (int bells = console::take_bells(); bells > 0; --bells) output::append(escapes::bell);
+    for (int bells = console::take_bells(); bells > 0; --bells) output::append_bytes(escapes::bell);
     const console::TextMove moved = console::take_text_move();
     scrolling::scroll_text_rows(moved);
     scrolling::blank_region_tail();

@@ -130,7 +130,7 @@ void scroll_text_rows(const console::TextMove& moved) {
     switch (way) {
     case ScrollWay::single_steps:
         move_to(1, new_row);
-        for (int i = 0; i < count; ++i) output::append(shift > 0 ? escapes::line_feed : escapes::reverse_index);
+        for (int i = 0; i < count; ++i) output::append_bytes(shift > 0 ? escapes::line_feed : escapes::reverse_index);
         break;
     case ScrollWay::scroll_lines:
         append_count_sequence(shift > 0 ? escapes::final_scroll_up : escapes::final_scroll_down, count);

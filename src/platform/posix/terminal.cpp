@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 #include "platform/posix/capabilities.h"
 #include "platform/posix/descriptors.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/tty.h"
 
 #include <cerrno>
@@ -28,12 +29,6 @@ constexpr int exit_code_break = 255;
 constexpr int no_descriptor = -1;
 constexpr char controlling_terminal[] = "/dev/tty";
 
-// Every signal whose default action ends the process. Each hands the terminal back and is
-// raised again with that action, so that the parent learns which signal ended the program
-// and a core is still dumped where one would be.
-constexpr int fatal_signals[] = {SIGQUIT, SIGABRT,   SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,  SIGUSR1,
-                                 SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGTERM, SIGHUP};
-
 // Everything the terminal session must remember to hand the terminal back.
 struct Session {
     termios saved{};                          // the modes found when the program first owned the terminal
@@ -41,16 +36,12 @@ struct Session {
     volatile sig_atomic_t raw = 0;            // the saved modes must be put back
     volatile sig_atomic_t full_screen = 0;    // the alternate screen is showing
     volatile sig_atomic_t screen_owned = 0;   // from enter_full_screen to restore: frames go to the screen
-    volatile sig_atomic_t resized = 0;
-    volatile sig_atomic_t continued = 0;
-    volatile sig_atomic_t stop_requested = 0;
     volatile sig_atomic_t output_failed = 0;
     bool found = false;                       // the terminal has been looked for
     bool keyboard_lost = false;               // the terminal could not be taken or has gone away
     int tty = no_descriptor;                  // the controlling terminal: keys and the full screen
     bool linux_console = false;
     bool output_is_terminal = false;          // standard output at start
-    int wake_pipe[2] = {no_descriptor, no_descriptor}; // signal handlers wake the key wait through it
 };
 
 Session session;
@@ -124,83 +115,6 @@ bool in_background() {
     return owner > 0 && owner != ::getpgrp();
 }
 
-void wake() {
-    const int saved_errno = errno;
-    const char byte = 0;
-    if (session.wake_pipe[1] >= 0) [[maybe_unused]] auto ignored = ::write(session.wake_pipe[1], &byte, 1);
-    errno = saved_errno;
-}
-
-// Handlers run on a stack of their own, so that a crash by stack overflow still hands the
-// terminal back.
-constexpr std::size_t signal_stack_size = 65536;
-alignas(16) char signal_stack[signal_stack_size];
-
-void install(int signal_number, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigfillset(&action.sa_mask);
-    action.sa_flags = SA_ONSTACK; // and no SA_RESTART: a blocking call returns and sees the event
-    ::sigaction(signal_number, &action, nullptr);
-}
-
-// A signal ignored at start (nohup, a shell's background job) stays ignored.
-void install_unless_ignored(int signal_number, void (*handler)(int)) {
-    struct sigaction found {};
-    if (::sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
-    install(signal_number, handler);
-}
-
-// Raises the signal with its default action, from its own handler too.
-void raise_by_default(int signal_number) {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, &action, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(signal_number);
-}
-
-void on_interrupt(int) { break_off(); }
-
-void on_fatal(int signal_number) {
-    restore();
-    raise_by_default(signal_number);
-}
-
-void on_resize(int) {
-    session.resized = 1;
-    wake();
-}
-
-void on_stop(int);
-
-// Stops the process as SIGTSTP does by default, and returns when it is continued.
-void stop_now() {
-    const int saved_errno = errno;
-    raise_by_default(SIGTSTP);
-    install(SIGTSTP, on_stop);
-    errno = saved_errno;
-}
-
-// With the screen shown, the key wait hands the terminal back before stopping.
-void on_stop(int) {
-    if (!session.screen_owned) {
-        stop_now();
-        return;
-    }
-    session.stop_requested = 1;
-    wake();
-}
-
-void on_continue(int) {
-    session.continued = 1;
-    wake();
-}
-
 termios raw_modes(termios modes) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -266,12 +180,12 @@ void take_terminal() {
         session.keyboard_lost = true;
         return;
     }
-    session.continued = 0;
+    signals::forget_continued();
     const capabilities::Profile& profile = capabilities::current();
     prepare_leave_sequence(profile);
     session.full_screen = 1;
     // Goes out with the next frame, in the same write.
-    output::append(profile.enter_full_screen.view());
+    output::append_bytes(profile.enter_full_screen.view());
 }
 
 // The alternate screen left and the saved modes back, with every signal held off so that
@@ -296,28 +210,15 @@ void hand_back() {
 // Hands the terminal back, stops, and takes it again when continued.
 void suspend() {
     hand_back();
-    stop_now();
+    signals::stop_now();
     take_terminal();
 }
 
 } // namespace
 
 void install_signal_handlers() {
-    // Ctrl+C first: the earlier it is caught, the shorter the time it would end the run unseen.
-    stack_t stack{};
-    stack.ss_sp = signal_stack;
-    stack.ss_size = signal_stack_size;
-    ::sigaltstack(&stack, nullptr);
-    install_unless_ignored(SIGINT, on_interrupt);
-    for (int signal_number : fatal_signals) install_unless_ignored(signal_number, on_fatal);
+    signals::install();
     session.output_is_terminal = ::isatty(STDOUT_FILENO) != 0;
-    if (session.wake_pipe[0] < 0 && ::pipe(session.wake_pipe) == 0) {
-        for (int& end : session.wake_pipe) {
-            end = descriptors::above_standard(end);
-            ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
-            ::fcntl(end, F_SETFD, FD_CLOEXEC);
-        }
-    }
 }
 
 Readiness prepare_full_screen() {
@@ -331,15 +232,15 @@ Readiness prepare_full_screen() {
 void enter_full_screen() {
     if (!session.found) find_terminal();
     session.screen_owned = 1;
-    install(SIGWINCH, on_resize);
-    install(SIGCONT, on_continue);
-    install_unless_ignored(SIGTSTP, on_stop);
+    signals::defer_stops(true);
+    signals::install_full_screen();
     take_terminal();
 }
 
 void restore() {
     hand_back();
     session.screen_owned = 0;
+    signals::defer_stops(false);
 }
 
 void break_off() {
@@ -381,31 +282,28 @@ Size size() {
 
 Wait wait_for_input(int timeout_ms) {
     for (;;) {
-        if (session.stop_requested) {
-            session.stop_requested = 0;
+        switch (signals::take_event()) {
+        case signals::Event::stop_requested:
             suspend();
             return Wait::resumed;
-        }
-        if (session.continued) {
-            session.continued = 0;
+        case signals::Event::continued:
             // Stopped and continued from outside (SIGSTOP): whoever had the terminal
             // meanwhile may have changed its modes and screen.
             if (session.screen_owned) take_terminal();
             return Wait::resumed;
-        }
-        if (session.resized) {
-            session.resized = 0;
+        case signals::Event::resized:
             return Wait::resized;
+        case signals::Event::none:
+            break;
         }
         if (session.keyboard_lost || session.tty < 0) return Wait::input; // the read tells it has ended
-        pollfd ready[2] = {{session.tty, POLLIN, 0}, {session.wake_pipe[0], POLLIN, 0}};
-        const int count = ::poll(ready, session.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+        const int wake = signals::wake_descriptor();
+        pollfd ready[2] = {{session.tty, POLLIN, 0}, {wake, POLLIN, 0}};
+        const int count = ::poll(ready, wake >= 0 ? 2 : 1, timeout_ms);
         if (count < 0 && errno == EINTR) continue;
         if (count == 0) return Wait::timeout;
         if (count > 0 && ready[1].revents != 0) {
-            char drained[64];
-            while (::read(session.wake_pipe[0], drained, sizeof drained) > 0) {
-            }
+            signals::drain_wake();
             if (ready[0].revents == 0) continue;
         }
         return Wait::input; // readable, ended or failed: the read tells which

@@ -7,17 +7,16 @@ namespace {
 
 using namespace keys;
 
+// The cursor keys' virtual keys; their codes with modifiers are the PC's, from keys::cursor_keys.
 struct Movement {
     unsigned short virtual_key;
     unsigned char code;
-    unsigned char code_with_ctrl; // code_unknown: the viewer has no use for it with Ctrl
 };
 
 constexpr Movement movements[] = {
-    {vk_up, code_up, code_unknown},       {vk_down, code_down, code_unknown},
-    {vk_prior, code_page_up, code_unknown}, {vk_next, code_page_down, code_unknown},
-    {vk_home, code_home, code_unknown},   {vk_end, code_end, code_unknown},
-    {vk_left, code_left, code_control_left}, {vk_right, code_right, code_control_right},
+    {vk_up, code_up},         {vk_down, code_down},   {vk_prior, code_page_up}, {vk_next, code_page_down},
+    {vk_home, code_home},     {vk_end, code_end},     {vk_left, code_left},     {vk_right, code_right},
+    {vk_clear, code_centre},
 };
 
 constexpr unsigned long any_ctrl = left_ctrl_pressed | right_ctrl_pressed;
@@ -37,7 +36,7 @@ bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 } // namespace
 
-bool pc_key(const KeyRecord& record, PcKey& key) {
+bool pc_key(const KeyRecord& record, Key& key) {
     // A character typed as Alt and keypad digits comes with the Alt key going up.
     const bool alt_code = !record.key_down && record.virtual_key == vk_menu && record.character != 0;
     if (!record.key_down && !alt_code) return false;
@@ -50,7 +49,8 @@ bool pc_key(const KeyRecord& record, PcKey& key) {
     const bool alt = (record.control_state & any_alt) != 0;
     for (const Movement& m : movements) {
         if (m.virtual_key != record.virtual_key) continue;
-        key = {true, alt ? code_unknown : ctrl ? m.code_with_ctrl : m.code};
+        const bool shift = (record.control_state & shift_pressed) != 0;
+        key = {true, with_modifiers(m.code, {.shift = shift, .control = ctrl, .alt = alt})};
         return true;
     }
     if (record.character != 0) {

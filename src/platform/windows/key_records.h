@@ -7,6 +7,7 @@
 
 namespace platform::key_records {
 
+constexpr unsigned short vk_clear = 0x0C; // the keypad's 5 without NumLock
 constexpr unsigned short vk_shift = 0x10;
 constexpr unsigned short vk_control = 0x11;
 constexpr unsigned short vk_menu = 0x12; // Alt
@@ -44,13 +45,8 @@ struct KeyRecord {
     unsigned long control_state;
 };
 
-struct PcKey {
-    bool extended; // no character: code is the PC extended key code
-    unsigned char code;
-};
-
 // The PC key a record stands for; false for a record that is none (a key going up,
 // Shift, Ctrl or Alt alone, the first half of a surrogate pair).
-bool pc_key(const KeyRecord& record, PcKey& key);
+bool pc_key(const KeyRecord& record, keys::Key& key);
 
 } // namespace platform::key_records

@@ -1,12 +1,10 @@
 #include "platform/keyboard.h"
 
-#include "platform/console.h"
 #include "platform/renderer.h"
-#include "platform/terminal.h"
 #include "platform/windows/console_handles.h"
 #include "platform/windows/key_records.h"
 
-namespace platform::keyboard {
+namespace platform::keyboard::backend {
 namespace {
 
 namespace kr = key_records;
@@ -17,7 +15,7 @@ static_assert(kr::vk_escape == VK_ESCAPE && kr::vk_prior == VK_PRIOR && kr::vk_n
               kr::vk_shift == VK_SHIFT && kr::vk_control == VK_CONTROL && kr::vk_capital == VK_CAPITAL &&
               kr::vk_numlock == VK_NUMLOCK && kr::vk_scroll == VK_SCROLL && kr::vk_lwin == VK_LWIN &&
               kr::vk_rwin == VK_RWIN && kr::vk_lshift == VK_LSHIFT && kr::vk_rmenu == VK_RMENU &&
-              kr::vk_space == VK_SPACE && kr::vk_f1 == VK_F1);
+              kr::vk_space == VK_SPACE && kr::vk_f1 == VK_F1 && kr::vk_clear == VK_CLEAR);
 static_assert(kr::right_alt_pressed == RIGHT_ALT_PRESSED && kr::left_alt_pressed == LEFT_ALT_PRESSED &&
               kr::right_ctrl_pressed == RIGHT_CTRL_PRESSED && kr::left_ctrl_pressed == LEFT_CTRL_PRESSED &&
               kr::shift_pressed == SHIFT_PRESSED);
@@ -28,26 +26,21 @@ struct State {
     INPUT_RECORD records[record_capacity];
     DWORD count = 0; // records read
     DWORD next = 0;  // the first not yet looked at
-    kr::PcKey repeated{};
+    Key taken{};     // a key taken from the records to see whether one is waiting
+    bool key_taken = false;
+    Key repeated{};
     unsigned repeats = 0; // more of the same key: a held key's records may carry a count
-    bool extended_waiting = false;
-    unsigned char extended_code = 0;
-    bool input_ended = false;
 };
 
 State state;
 
-void bring_screen_up_to_date() {
-    if (console::direct_mode()) renderer::flush();
-}
-
-bool keys_waiting(HANDLE input) {
+bool events_waiting(HANDLE input) {
     DWORD count = 0;
-    return ::GetNumberOfConsoleInputEvents(input, &count) && count > 0;
+    return input != nullptr && ::GetNumberOfConsoleInputEvents(input, &count) && count > 0;
 }
 
 // The next key among the records read; false when they hold none.
-bool key_from_records(kr::PcKey& key) {
+bool key_from_records(Key& key) {
     while (state.next < state.count) {
         const INPUT_RECORD& record = state.records[state.next++];
         if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) renderer::invalidate();
@@ -63,42 +56,44 @@ bool key_from_records(kr::PcKey& key) {
     return false;
 }
 
-// Waits until a whole key has come; false when the input has ended or failed.
-bool next_key(kr::PcKey& key) {
+// Reads the next records, waiting for them when there are none; false when the input has
+// ended or failed.
+bool read_records() {
     const HANDLE input = terminal::keyboard_input();
-    if (input == nullptr) return false;
-    for (;;) {
-        if (state.repeats > 0) {
-            --state.repeats;
-            key = state.repeated;
-            return true;
-        }
-        if (key_from_records(key)) return true;
-        if (!keys_waiting(input)) bring_screen_up_to_date();
-        state.next = state.count = 0;
-        if (!::ReadConsoleInputW(input, state.records, record_capacity, &state.count) || state.count == 0) return false;
-    }
+    state.next = state.count = 0;
+    return input != nullptr && ::ReadConsoleInputW(input, state.records, record_capacity, &state.count) &&
+           state.count > 0;
 }
 
 } // namespace
 
-unsigned char read_key() {
-    if (state.extended_waiting) {
-        state.extended_waiting = false;
-        return state.extended_code;
+Next next_key(Key& key) {
+    if (state.key_taken) {
+        state.key_taken = false;
+        key = state.taken;
+        return Next::key;
     }
-    kr::PcKey key{false, keys::escape};
-    if (state.input_ended || !next_key(key)) {
-        state.input_ended = true;
-        return keys::escape;
+    if (state.repeats > 0) {
+        --state.repeats;
+        key = state.repeated;
+        return Next::key;
     }
-    if (!key.extended && key.code == keys::control_c) terminal::break_off();
-    if (!key.extended) return key.code;
-    state.extended_waiting = true;
-    state.extended_code = key.code;
-    return keys::extended_prefix;
+    // Records left from the last read first: a wait comes only after they are all seen.
+    if (state.next < state.count) return key_from_records(key) ? Next::key : Next::nothing;
+    if (!read_records()) return Next::ended;
+    return key_from_records(key) ? Next::key : Next::nothing;
+}
+
+// Records that make no key (a key going up, a resize) are read and dealt with here, so
+// that only a key counts as waiting.
+bool key_waiting() {
+    if (state.key_taken || state.repeats > 0) return true;
+    for (;;) {
+        if (key_from_records(state.taken)) return state.key_taken = true;
+        if (!events_waiting(terminal::keyboard_input()) || !read_records()) return false;
+    }
 }
 
 void reset() { state = State{}; }
 
-} // namespace platform::keyboard
+} // namespace platform::keyboard::backend

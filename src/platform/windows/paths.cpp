@@ -90,7 +90,7 @@ std::string resolve(std::string_view name, std::string_view directory) {
 
 ByteString shortened_head(std::string_view full_path) {
     ByteString head = make_string(full_path.substr(0, 2));
-    append(head, shortened_mark);
+    append_what_fits(head, shortened_mark);
     return head;
 }
 

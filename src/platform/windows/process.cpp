@@ -9,6 +9,7 @@
 #include "platform/output.h"
 #include "platform/terminal.h"
 #include "platform/windows/command_line.h"
+#include "platform/windows/console_handles.h"
 #include "platform/windows/wide.h"
 #include "platform/windows/win32.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 // The words of the command line in UTF-8, the program's name first.
 std::vector<std::string> words;
+constexpr int exit_code_output_failed = 1;
 
 } // namespace
 
@@ -38,7 +40,11 @@ const char* native_argument(int n) {
 void exit(int code) {
     if (console::direct_mode()) output::discard();
     terminal::restore();
+    terminal::close_console();
     output::flush();
+    // Closing lines that could not be written (a full disk, a closed output) make a normal
+    // end a failed one.
+    if (code == 0 && terminal::output_failed()) code = exit_code_output_failed;
     std::exit(code);
 }
 

@@ -114,7 +114,7 @@ TEST_F(InTemporaryDirectory, AttributesTellFilesFromDirectories) {
 
 TEST_F(InTemporaryDirectory, ReadsAFileAndReportsFailures) {
     make_file(L"\u00C4rger.txt", "Zeile 1\r\nZeile 2");
-    files::open_for_reading("\xC3\x84rger.txt", files::access_read_only);
+    files::open_for_reading("\xC3\x84rger.txt");
     ASSERT_EQ(files::status(), 0);
     char buffer[4096];
     EXPECT_EQ(files::read_bytes(buffer, sizeof buffer), 16);
@@ -125,7 +125,7 @@ TEST_F(InTemporaryDirectory, ReadsAFileAndReportsFailures) {
     EXPECT_EQ(files::read_bytes(buffer, sizeof buffer), -1);
     EXPECT_NE(files::status(), 0);
     EXPECT_EQ(files::status(), 0);
-    files::open_for_reading("fehlt.txt", files::access_read_only);
+    files::open_for_reading("fehlt.txt");
     EXPECT_NE(files::status(), 0);
 }
 

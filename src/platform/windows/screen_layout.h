@@ -1,0 +1,30 @@
+// Where the 80x25 screen goes in a console window of any size, laid out as a POSIX
+// terminal of that size shows it: the rows below the scrolling rows (the key bar) stay
+// on the window's last rows, the scrolling rows lose their last ones first, and the
+// columns past the window's width are cut off. In a larger window the screen sits at
+// the top left. Pure and free of Windows types, so that it is tested everywhere.
+#pragma once
+
+namespace platform::screen_layout {
+
+// The window row of a screen row that the window does not show.
+constexpr int hidden = 0;
+
+// The screen rows below the scrolling rows, kept at the bottom of a short window; 0
+// when no rows scroll.
+int pinned_rows(int first_scrolling_row, int last_scrolling_row);
+
+// The window row (from 1) that shows screen row `row`, or hidden.
+int window_row(int row, int window_rows, int pinned);
+
+// The screen's columns that a window this wide shows.
+int shown_columns(int window_columns);
+
+// A cursor must stay inside the window, or the console scrolls the window to it: the
+// window row for a cursor on screen row `row`, the nearest shown row at or above it.
+int cursor_row(int row, int window_rows, int pinned);
+
+// The window column for a cursor in screen column `column`.
+int cursor_column(int column, int window_columns);
+
+} // namespace platform::screen_layout
