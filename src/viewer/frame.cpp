@@ -41,7 +41,8 @@ void fill_at(int count, char byte, int row, int column, TextAttribute attribute)
     std::memset(run.bytes, byte, run.length);
     console::set_attribute(attribute);
     console::move_cursor(column, row);
-    console::write_text(run.view());
+    // As glyphs: the run is never a control, and glyphs go in without a look for one.
+    console::write_glyphs(run.view());
 }
 
 void write_centred(int left, int right, int row, std::string_view text, TextAttribute attribute) {

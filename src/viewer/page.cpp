@@ -33,12 +33,14 @@ void draw_page(const ViewPosition& position) {
         platform::console::note_text_moved(top_line - position.shown_top_line, first_column - position.shown_first_column);
     int row = first_text_row;
     for (int i = top_line; i < top_line + page_text_rows; ++i) {
-        fill_at(row_fill_width, ' ', row, 1, attribute_text);
         if (text::has_line(i)) {
+            // Clears the whole row before the glyphs go in: no fill needed first.
             const std::string_view line = text::line(i);
             const std::size_t start = static_cast<std::size_t>(first_column - 1);
             const std::string_view slice = start < line.size() ? line.substr(start, shown_columns) : "";
             write_glyphs_at(slice, row, 1, attribute_text);
+        } else {
+            fill_at(row_fill_width, ' ', row, 1, attribute_text);
         }
         ++row;
     }
