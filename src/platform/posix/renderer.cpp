@@ -236,6 +236,7 @@ Cell erased_cell() {
 int pen() { return state.pen; }
 
 void set_pen(int attribute) {
+    if (attribute == state.pen) return;
     output::append_bytes(pen::change(state.pen, attribute, profile().colours).view());
     state.pen = attribute;
 }
@@ -260,7 +261,13 @@ cursor_moves::Move cheapest_move(int column, int row) {
 
 int move_cost(int column, int row) { return cheapest_move(column, row).cost; }
 
+bool cursor_is_at(int column, int row) {
+    return !state.cursor.wrap_pending && state.cursor.column == column && state.cursor.row == row;
+}
+
 void move_to(int column, int row) {
+    // Most cells of a row follow the one written before: no move to weigh.
+    if (cursor_is_at(column, row)) return;
     const cursor_moves::Move move = cheapest_move(column, row);
     const cursor_moves::Cursor from = state.cursor;
     switch (move.kind) {
@@ -322,7 +329,9 @@ void assume_size(int columns, int rows) { front::assumed_size = {columns, rows};
 
 void render() {
     front::FrontBuffer& model = front::state;
-    if (!model.valid) {
+    // A repainted terminal shows one cell everywhere: no scroll or shift of it can save output.
+    const bool repainted = !model.valid;
+    if (repainted) {
         const terminal::Size size = front::assumed_size.columns > 0 ? front::assumed_size : terminal::size();
         model.columns = size.columns;
         model.rows = size.rows;
@@ -330,11 +339,11 @@ void render() {
     }
     for (int bells = console::take_bells(); bells > 0; --bells) output::append_bytes(escapes::bell);
     const console::TextMove moved = console::take_text_move();
-    scrolling::scroll_text_rows(moved);
+    if (!repainted) scrolling::scroll_text_rows(moved);
     scrolling::blank_region_tail();
     for (int row = 1; row <= console::screen_rows; ++row) {
         if (front::terminal_row(row) == front::off_terminal || row_diff::row_is_right(row)) continue;
-        scrolling::shift_row_sideways(row, moved);
+        if (!repainted) scrolling::shift_row_sideways(row, moved);
         row_diff::paint_row(row);
     }
     front::update_cursor();
