@@ -31,15 +31,18 @@ struct Screen {
     int first_scrolling = 0;
     int last_scrolling = 0;
     TextMove moved{false, 0, 0};
+    bool cells_changed = true;
 };
 
 Screen screen;
 
 void fill(Cell* first, int count, Cell value) {
+    screen.cells_changed = true;
     for (int i = 0; i < count; ++i) first[i] = value;
 }
 
 void scroll_up() {
+    screen.cells_changed = true;
     for (int row = 0; row + 1 < screen_rows; ++row)
         for (int column = 0; column < screen_columns; ++column)
             screen.cells[row][column] = screen.cells[row + 1][column];
@@ -52,6 +55,7 @@ void line_feed() {
 }
 
 void put_glyph_direct(unsigned char byte) {
+    screen.cells_changed = true;
     screen.cells[screen.row - 1][screen.column - 1] = {byte, screen.current};
     if (++screen.column > screen_columns) {
         screen.column = 1;
@@ -86,6 +90,7 @@ void put_stream(std::string_view text, bool controls_as_glyphs) {
 // Glyphs into the buffer from the cursor on, as put_glyph_direct() puts them one by one,
 // a row's worth at a time.
 void put_glyphs_direct(std::string_view glyphs) {
+    if (!glyphs.empty()) screen.cells_changed = true;
     std::size_t at = 0;
     while (at < glyphs.size()) {
         const std::size_t room = static_cast<std::size_t>(screen_columns - screen.column + 1);
@@ -226,6 +231,12 @@ TextMove take_text_move() {
     const TextMove moved = screen.moved;
     screen.moved = {false, 0, 0};
     return moved;
+}
+
+bool take_cell_changes() {
+    const bool changed = screen.cells_changed;
+    screen.cells_changed = false;
+    return changed;
 }
 
 Cell cell(int column, int row) { return screen.cells[row - 1][column - 1]; }

@@ -75,6 +75,10 @@ struct TextMove {
 // The moves noted since the last call; forgets them.
 TextMove take_text_move();
 
+// Whether a cell has been written since the last call (a write of the same cell counts);
+// forgets it. A frame with nothing written and no move noted has nothing to look for.
+bool take_cell_changes();
+
 // What the screen holds, for the renderer and for tests.
 Cell cell(int column, int row);
 // The screen_columns cells of one row.

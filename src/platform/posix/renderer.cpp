@@ -339,6 +339,11 @@ void render() {
     }
     for (int bells = console::take_bells(); bells > 0; --bells) output::append_bytes(escapes::bell);
     const console::TextMove moved = console::take_text_move();
+    // The last frame left every row right: with no cell written since, only the cursor may change.
+    if (!console::take_cell_changes() && !moved.noted && !repainted) {
+        front::update_cursor();
+        return;
+    }
     if (!repainted) scrolling::scroll_text_rows(moved);
     scrolling::blank_region_tail();
     for (int row = 1; row <= console::screen_rows; ++row) {
