@@ -30,6 +30,7 @@ struct Screen {
     int bells = 0;
     int first_scrolling = 0;
     int last_scrolling = 0;
+    TextMove moved{false, 0, 0};
 };
 
 Screen screen;
@@ -82,16 +83,43 @@ void put_stream(std::string_view text, bool controls_as_glyphs) {
     }
 }
 
+// Glyphs into the buffer from the cursor on, as put_glyph_direct() puts them one by one,
+// a row's worth at a time.
+void put_glyphs_direct(std::string_view glyphs) {
+    std::size_t at = 0;
+    while (at < glyphs.size()) {
+        const std::size_t room = static_cast<std::size_t>(screen_columns - screen.column + 1);
+        const std::size_t count = glyphs.size() - at < room ? glyphs.size() - at : room;
+        Cell* cell = &screen.cells[screen.row - 1][screen.column - 1];
+        for (std::size_t i = 0; i < count; ++i) cell[i] = {static_cast<unsigned char>(glyphs[at + i]), screen.current};
+        at += count;
+        screen.column += static_cast<int>(count);
+        if (screen.column > screen_columns) {
+            screen.column = 1;
+            line_feed();
+        }
+    }
+}
+
 void write_bytes(std::string_view text, bool controls_as_glyphs) {
     if (!screen.direct) {
         put_stream(text, controls_as_glyphs);
         return;
     }
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (controls_as_glyphs) put_glyph_direct(byte);
-        else put_direct(byte);
+    if (controls_as_glyphs) {
+        put_glyphs_direct(text);
+        return;
     }
+    // Runs without console controls go in whole; each control is carried out between them.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!is_console_control(byte)) continue;
+        put_glyphs_direct(text.substr(start, i - start));
+        put_direct(byte);
+        start = i + 1;
+    }
+    put_glyphs_direct(text.substr(start));
 }
 
 void end_line() {
@@ -190,7 +218,18 @@ void set_scrolling_rows(int first, int last) {
 int first_scrolling_row() { return screen.first_scrolling; }
 int last_scrolling_row() { return screen.last_scrolling; }
 
+void note_text_moved(int rows, int columns) {
+    screen.moved = {true, screen.moved.rows + rows, screen.moved.columns + columns};
+}
+
+TextMove take_text_move() {
+    const TextMove moved = screen.moved;
+    screen.moved = {false, 0, 0};
+    return moved;
+}
+
 Cell cell(int column, int row) { return screen.cells[row - 1][column - 1]; }
+const Cell* row_cells(int row) { return screen.cells[row - 1]; }
 int cursor_column() { return screen.column; }
 int cursor_row() { return screen.row; }
 bool cursor_hidden() { return (screen.cursor_start & cursor_hidden_start) != 0; }

@@ -60,8 +60,25 @@ void set_scrolling_rows(int first, int last);
 int first_scrolling_row();
 int last_scrolling_row();
 
+// The viewer's word that the text in the scrolling rows moved since the last frame: by
+// whole rows (positive: up, as after Down) and whole columns (positive: left, as when the
+// first shown column grows). The renderer tries that move before it searches for one;
+// notes add up until it takes them.
+void note_text_moved(int rows, int columns);
+
+struct TextMove {
+    bool noted; // false: nothing is known, the renderer finds moves itself
+    int rows;
+    int columns;
+};
+
+// The moves noted since the last call; forgets them.
+TextMove take_text_move();
+
 // What the screen holds, for the renderer and for tests.
 Cell cell(int column, int row);
+// The screen_columns cells of one row.
+const Cell* row_cells(int row);
 int cursor_column();
 int cursor_row();
 bool cursor_hidden();

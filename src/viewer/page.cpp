@@ -1,6 +1,7 @@
 #include "viewer/page.h"
 
 #include "viewer/frame.h"
+#include "platform/console.h"
 #include "text/line_store.h"
 
 namespace viewer {
@@ -27,6 +28,9 @@ void mark_drawn(ViewPosition& p) {
 void draw_page(const ViewPosition& position) {
     const int top_line = position.top_line;
     const int first_column = position.first_column;
+    // The console learns how far the text moved, so that the terminal scrolls it at once.
+    if (!position.nothing_drawn)
+        platform::console::note_text_moved(top_line - position.shown_top_line, first_column - position.shown_first_column);
     int row = first_text_row;
     for (int i = top_line; i < top_line + page_text_rows; ++i) {
         fill_at(row_fill_width, ' ', row, 1, attribute_text);

@@ -291,3 +291,45 @@ TEST(Renderer, TheLinuxConsoleKeepsNoOldRowWhenTheLowerRowsGoBlank) {
     renderer::assume_size(0, 0);
     start_screen();
 }
+
+// The viewer notes how far the text moved; the renderer tries that move first, checks it
+// against the cells, searches when the note does not hold, and shifts rows sideways only
+// when the note says the text moved sideways.
+TEST(Renderer, ANotedMoveIsTriedFirstAndCheckedAgainstTheCells) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i) {
+        std::string line = "line " + std::to_string(i) + " ";
+        unsigned state = static_cast<unsigned>(i + 1) * 2654435761u; // rows no other shift can match
+        while (line.size() < 120) line += static_cast<char>('a' + (state = state * 1103515245u + 12345u) % 26);
+        lines.push_back(line);
+    }
+    const struct {
+        const char* name;
+        int from_line, from_column, to_line, to_column;
+        console::TextMove note;
+        std::size_t most_bytes;   // the scroll or the shifts and what they bring in
+        bool shifts_sideways;
+    } cases[] = {
+        {"one down, noted", 0, 1, 1, 1, {true, 1, 0}, 110, false},
+        {"one down, noted wrong", 0, 1, 1, 1, {true, 4, 0}, 110, false},
+        {"three up, not noted", 3, 1, 0, 1, {false, 0, 0}, 280, false},
+        {"one right, noted", 0, 1, 0, 2, {true, 0, 1}, 300, true},
+        {"one right, noted as ten", 0, 1, 0, 2, {true, 0, 10}, 23 * 90, false},
+        {"one right, noted as no sideways move", 0, 1, 0, 2, {true, 5, 0}, 23 * 90, false},
+        {"a new page", 0, 1, 23, 1, {true, 23, 0}, 23 * 90, false},
+    };
+    for (const auto& c : cases) {
+        start_screen();
+        Emulator emulator;
+        draw_rows(std::vector<std::string>(lines.begin() + c.from_line, lines.begin() + c.from_line + 23), c.from_column);
+        emulator.feed(frame());
+        draw_rows(std::vector<std::string>(lines.begin() + c.to_line, lines.begin() + c.to_line + 23), c.to_column);
+        if (c.note.noted) console::note_text_moved(c.note.rows, c.note.columns);
+        const std::string bytes = frame();
+        emulator.feed(bytes);
+        expect_terminal_shows_screen(emulator, 25, c.name);
+        EXPECT_LE(bytes.size(), c.most_bytes) << c.name << ": " << bytes;
+        EXPECT_EQ(bytes.find("\x1b[P") != std::string::npos, c.shifts_sideways) << c.name << ": " << bytes;
+    }
+    start_screen();
+}

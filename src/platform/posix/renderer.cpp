@@ -189,14 +189,18 @@ void update_cursor() {
 
 const capabilities::Profile& profile() { return capabilities::current(); }
 
-Cell as_shown(Cell c) {
-    if (c.byte == 0) c.byte = ' ';
-    return c;
+static_assert(sizeof(Cell) == 2, "cells are compared as memory");
+
+bool shows_cells(const Cell* shown, const Cell* wanted_cells, int count) {
+    const std::size_t bytes = sizeof(Cell) * static_cast<std::size_t>(count);
+    if (std::memchr(wanted_cells, 0, bytes) == nullptr) return std::memcmp(shown, wanted_cells, bytes) == 0;
+    for (int c = 0; c < count; ++c)
+        if (!(shown[c] == as_shown(wanted_cells[c]))) return false;
+    return true;
 }
 
-bool is_blank(Cell c) { return c.byte == ' ' || c.byte == 0; }
-
 Cell wanted(int column, int row) { return as_shown(console::cell(column, row)); }
+const Cell* wanted_row(int row) { return console::row_cells(row); }
 Cell& shown_cell(int column, int row) { return state.cells[row - 1][column - 1]; }
 Cell* shown_row(int row) { return state.cells[row - 1]; }
 
@@ -248,10 +252,16 @@ void append_count_sequence(char final_byte, int count) {
 
 const cursor_moves::Cursor& cursor() { return state.cursor; }
 
-void move_to(int column, int row) {
+cursor_moves::Move cheapest_move(int column, int row) {
     const cursor_moves::Rules rules{line_feed_scrolls_from(state.cursor.row), terminal::line_feed_keeps_column(),
                                     own_address_cost(column, row)};
-    const cursor_moves::Move move = cursor_moves::cheapest(state.cursor, column, row, profile(), rules);
+    return cursor_moves::cheapest(state.cursor, column, row, profile(), rules);
+}
+
+int move_cost(int column, int row) { return cheapest_move(column, row).cost; }
+
+void move_to(int column, int row) {
+    const cursor_moves::Move move = cheapest_move(column, row);
     const cursor_moves::Cursor from = state.cursor;
     switch (move.kind) {
     case Kind::stay: break;
@@ -319,11 +329,12 @@ void render() {
         front::repaint_all();
     }
     for (int bells = console::take_bells(); bells > 0; --bells) output::append_bytes(escapes::bell);
-    scrolling::scroll_text_rows();
+    const console::TextMove moved = console::take_text_move();
+    scrolling::scroll_text_rows(moved);
     scrolling::blank_region_tail();
     for (int row = 1; row <= console::screen_rows; ++row) {
         if (front::terminal_row(row) == front::off_terminal || row_diff::row_is_right(row)) continue;
-        scrolling::shift_row_sideways(row);
+        scrolling::shift_row_sideways(row, moved);
         row_diff::paint_row(row);
     }
     front::update_cursor();

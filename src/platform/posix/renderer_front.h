@@ -17,11 +17,20 @@ constexpr int off_terminal = 0;
 const capabilities::Profile& profile();
 
 // Byte 0 shows as a blank, just as a space does.
-Cell as_shown(Cell c);
-bool is_blank(Cell c);
+inline Cell as_shown(Cell c) {
+    if (c.byte == 0) c.byte = ' ';
+    return c;
+}
+inline bool is_blank(Cell c) { return c.byte == ' ' || c.byte == 0; }
+
+// Whether the first count cells shown are the wanted ones as shown. Where no byte of the
+// wanted cells is 0 that is a plain comparison of memory.
+bool shows_cells(const Cell* shown, const Cell* wanted_cells, int count);
 
 // The cell the console's buffer holds, as the terminal is to show it.
 Cell wanted(int column, int row);
+// A screen row of the console's buffer as it holds it (byte 0 not yet a blank).
+const Cell* wanted_row(int row);
 // The cell the terminal shows, by screen position.
 Cell& shown_cell(int column, int row);
 // A screen row of the front buffer, screen_columns cells.
@@ -58,6 +67,8 @@ void append_count_sequence(char final_byte, int count);
 const cursor_moves::Cursor& cursor();
 // Moves the terminal's cursor (terminal coordinates) with the shortest sequence that gets there.
 void move_to(int column, int row);
+// The bytes move_to() would send.
+int move_cost(int column, int row);
 
 // Writes one cell at a screen position.
 void put_cell(int column, int row, Cell c);

@@ -15,17 +15,17 @@ constexpr int shortest_erase_row_end = 4;
 
 // The length of the run of blanks of one attribute starting at column.
 int blank_run(int column, int row, int last_column) {
-    const Cell first = wanted(column, row);
+    const Cell* want = wanted_row(row);
+    const Cell first = want[column - 1];
     if (!is_blank(first)) return 0;
     int end = column;
-    while (end <= last_column && wanted(end, row) == first) ++end;
+    while (end <= last_column && want[end - 1] == first) ++end;
     return end - column;
 }
 
 bool row_matches_from(int row, int column) {
-    for (int c = column; c <= visible_columns(); ++c)
-        if (!(shown_cell(c, row) == wanted(c, row))) return false;
-    return true;
+    if (column > visible_columns()) return true;
+    return shows_cells(shown_row(row) + column - 1, wanted_row(row) + column - 1, visible_columns() - column + 1);
 }
 
 bool can_erase(int column, int row, int count) {
@@ -37,22 +37,36 @@ bool can_erase(int column, int row, int count) {
 
 // The cells from column on that already show right, up to the next one that does not.
 int unchanged_run(int column, int row, int last) {
+    const Cell* shown = shown_row(row);
+    const Cell* want = wanted_row(row);
     int end = column;
-    while (end <= last && shown_cell(end, row) == wanted(end, row)) ++end;
+    while (end <= last && shown[end - 1] == as_shown(want[end - 1])) ++end;
     return end <= last ? end - column : -1; // -1: right to the end of the row
 }
 
-// Writing a few right cells again is cheaper than moving the cursor past them.
-bool cheaper_to_rewrite(int column, int row, int count) {
-    const cursor_moves::Cursor& at = cursor();
-    if (at.wrap_pending || at.row != terminal_row(row) || at.column != column) return false;
+// The bytes of writing count right cells again from column on; -1 when one of them needs
+// another pen.
+int rewrite_cost(int column, int row, int count) {
     int cost = 0;
     for (int c = column; c < column + count; ++c) {
         const Cell cell = wanted(c, row);
-        if (cell.attribute != pen()) return false;
+        if (cell.attribute != pen()) return -1;
         cost += static_cast<int>(cp437::glyph(cell.byte).size());
     }
-    return cost <= cursor_moves::sequence_length(count);
+    return cost;
+}
+
+// Writing a few right cells again is cheaper than moving the cursor past them: from where
+// the cursor is, or from the row's start, as after the row above ends ("\r\n000" is shorter
+// than the move to column 4).
+bool cheaper_to_rewrite(int column, int row, int count) {
+    const cursor_moves::Cursor& at = cursor();
+    const bool cursor_there = !at.wrap_pending && at.row == terminal_row(row) && at.column == column;
+    if (!cursor_there && column != 1) return false;
+    const int cost = rewrite_cost(column, row, count);
+    if (cost < 0) return false;
+    if (cursor_there) return cost <= cursor_moves::sequence_length(count);
+    return move_cost(1, terminal_row(row)) + cost < move_cost(1 + count, terminal_row(row));
 }
 
 } // namespace
@@ -61,6 +75,8 @@ bool row_is_right(int row) { return row_matches_from(row, 1); }
 
 void paint_row(int row) {
     const int last = visible_columns();
+    // A blank run too short to erase from one of its cells is too short from the later ones too.
+    int written_blanks_end = 0;
     int column = 1;
     while (column <= last) {
         if (shown_cell(column, row) == wanted(column, row)) {
@@ -71,14 +87,15 @@ void paint_row(int row) {
             column += unchanged;
             continue;
         }
-        const int blanks = blank_run(column, row, last);
+        const int blanks = column < written_blanks_end ? 0 : blank_run(column, row, last);
         // A blank run needs no cursor move after it when the rest of the row is right already.
-        const bool ends_row = row_matches_from(row, column + blanks);
+        const bool ends_row = blanks > 0 && row_matches_from(row, column + blanks);
         if (blanks >= (ends_row ? shortest_erase_row_end : shortest_erase_mid_row) && can_erase(column, row, blanks)) {
             erase_cells(column, row, blanks);
             column += blanks;
             continue;
         }
+        if (blanks > 0) written_blanks_end = column + blanks;
         put_cell(column, row, wanted(column, row));
         ++column;
     }

@@ -50,13 +50,29 @@ int best_vertical_shift() {
     const Region r = region();
     const int count = r.bottom - r.top + 1;
     for (int i = 0; i < count; ++i) {
-        const int row = r.top + i;
-        Cell cells[screen_columns];
-        for (int c = 1; c <= screen_columns; ++c) cells[c - 1] = console::cell(c, row);
-        wanted_rows[i] = hash_row(cells, true);
-        shown_rows[i] = hash_row(shown_row(row), false);
+        wanted_rows[i] = hash_row(wanted_row(r.top + i), true);
+        shown_rows[i] = hash_row(shown_row(r.top + i), false);
     }
     return shift_search::best_shift(wanted_rows, shown_rows, count, count - 1, scroll_gain_threshold);
+}
+
+// The region's rows that would show right if its content moved by shift.
+int rows_right_after(int shift) {
+    const Region r = region();
+    int right = 0;
+    for (int row = r.top; row <= r.bottom; ++row) {
+        const int source = row + shift;
+        if (source >= r.top && source <= r.bottom && shows_cells(shown_row(source), wanted_row(row), screen_columns)) ++right;
+    }
+    return right;
+}
+
+// The noted move when the cells bear it out, as the search would judge it; else 0.
+int noted_vertical_shift(int rows) {
+    const Region r = region();
+    const int count = r.bottom - r.top + 1;
+    if (rows == 0 || rows >= count || -rows >= count) return 0;
+    return rows_right_after(rows) > rows_right_after(0) + scroll_gain_threshold ? rows : 0;
 }
 
 // Moves the region's rows in the front buffer as the terminal just did.
@@ -97,10 +113,12 @@ bool row_shows(int row, Cell blank) {
 
 } // namespace
 
-void scroll_text_rows() {
+void scroll_text_rows(const console::TextMove& moved) {
     const Region r = region();
     if (!r.set) return;
-    const int shift = best_vertical_shift();
+    int shift = moved.noted ? noted_vertical_shift(moved.rows) : 0;
+    // Text that did not move up or down needs no search; a note that did not hold may.
+    if (shift == 0 && (!moved.noted || moved.rows != 0)) shift = best_vertical_shift();
     if (shift == 0) return;
     const int count = shift > 0 ? shift : -shift;
     const ScrollWay way = cheapest_scroll_way(count);
@@ -152,28 +170,38 @@ void blank_region_tail() {
 
 // Inside the scroll region only (some terminals ignore the shift elsewhere), and only where
 // the row ends at the terminal's right margin, which the shift reaches.
-void shift_row_sideways(int row) {
+void shift_row_sideways(int row, const console::TextMove& moved) {
     if (!profile().insert_delete_characters || !in_region(row) || terminal_columns() != screen_columns) return;
+    // Only text that moved sideways with the view can be shifted into place.
+    const int noted = moved.columns;
+    if (moved.noted && (noted == 0 || noted > longest_sideways_shift || -noted > longest_sideways_shift)) return;
     if (row_is_uniform(row)) return;
     std::uint64_t wanted_keys[screen_columns];
     std::uint64_t shown_keys[screen_columns];
-    for (int c = 1; c <= screen_columns; ++c) {
-        wanted_keys[c - 1] = cell_key(wanted(c, row));
-        shown_keys[c - 1] = cell_key(shown_cell(c, row));
+    const Cell* want = wanted_row(row);
+    const Cell* shown = shown_row(row);
+    for (int c = 0; c < screen_columns; ++c) {
+        wanted_keys[c] = cell_key(as_shown(want[c]));
+        shown_keys[c] = cell_key(shown[c]);
     }
-    const int shift = shift_search::best_shift(wanted_keys, shown_keys, screen_columns, longest_sideways_shift,
-                                               sideways_gain_threshold);
+    const int shift =
+        !moved.noted ? shift_search::best_shift(wanted_keys, shown_keys, screen_columns, longest_sideways_shift,
+                                                sideways_gain_threshold)
+        : shift_search::matches(wanted_keys, shown_keys, screen_columns, noted) >
+                  shift_search::matches(wanted_keys, shown_keys, screen_columns, 0) + sideways_gain_threshold
+            ? noted
+            : 0;
     if (shift == 0) return;
     const int count = shift > 0 ? shift : -shift;
     set_pen_for_blanks(wanted(shift > 0 ? screen_columns : 1, row).attribute);
     move_to(1, row);
     append_count_sequence(shift > 0 ? escapes::final_delete_characters : escapes::final_insert_characters, count);
-    Cell moved[screen_columns];
+    Cell after[screen_columns];
     for (int column = 1; column <= screen_columns; ++column) {
         const int source = column + shift;
-        moved[column - 1] = source >= 1 && source <= screen_columns ? shown_cell(source, row) : erased_cell();
+        after[column - 1] = source >= 1 && source <= screen_columns ? shown_cell(source, row) : erased_cell();
     }
-    std::memcpy(shown_row(row), moved, sizeof moved);
+    std::memcpy(shown_row(row), after, sizeof after);
 }
 
 } // namespace platform::renderer::scrolling

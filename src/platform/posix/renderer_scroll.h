@@ -4,17 +4,22 @@
 // front buffer as the terminal applies it; the row diff then paints what is still wrong.
 #pragma once
 
+#include "platform/console.h"
+
 namespace platform::renderer::scrolling {
 
-// Moves the text rows with the terminal's own scrolling when that saves output.
-void scroll_text_rows();
+// Moves the text rows with the terminal's own scrolling when that saves output. The move
+// the viewer noted is tried first and checked against the cells; without a note, or when
+// the note does not hold, the best move is searched for.
+void scroll_text_rows(const console::TextMove& moved);
 
 // Blanks the rows at the bottom of the region that must all become blank, in one
 // delete-lines: the page after End, or the end of a short text.
 void blank_region_tail();
 
 // Moves one changed row sideways with the terminal's delete or insert of characters
-// when that saves output.
-void shift_row_sideways(int row);
+// when that saves output. Where the viewer noted its move, only the noted columns are
+// tried, and only when the text moved sideways at all; else every shift is searched.
+void shift_row_sideways(int row, const console::TextMove& moved);
 
 } // namespace platform::renderer::scrolling

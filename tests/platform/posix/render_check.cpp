@@ -1,5 +1,6 @@
 #include "render_check.h"
 
+#include <cstring>
 #include <sstream>
 #include <string_view>
 
@@ -19,6 +20,8 @@ using capabilities::Profile;
 
 constexpr int first_text_row = 2;
 constexpr int last_text_row = 24;
+// RIS: an emulator used before starts again as new.
+constexpr std::string_view reset_terminal = "\x1b" "c";
 
 Profile screen_profile() {
     Profile p = capabilities::built_in_xterm();
@@ -82,11 +85,12 @@ Profile wraps_at_once_without_insert_profile() {
     return p;
 }
 
-// Whether the renderer can paint the bottom right cell of a terminal that wraps at once.
-bool corner_can_be_painted(const Profile& p, console::Cell cell) {
+// Whether the renderer can paint the bottom right cell of a terminal that wraps at once: by
+// erasing it, or by inserting the cell before it (a terminal of one column has none).
+bool corner_can_be_painted(const Profile& p, console::Cell cell, int column) {
     const bool erasable = (cell.byte == ' ' || cell.byte == 0) && p.erase_line &&
                           (p.back_colour_erase || cell.attribute == console::normal_attribute);
-    return erasable || !p.enter_insert_mode.empty() || !p.insert_character.empty();
+    return erasable || (column > 1 && (!p.enter_insert_mode.empty() || !p.insert_character.empty()));
 }
 
 // A CSI sequence in a frame: where it starts and ends, its parameters and final byte.
@@ -167,31 +171,54 @@ void draw_start(Reader& in) {
     console::hide_cursor();
 }
 
-void put(int column, int row, console::Cell cell) {
-    console::set_attribute(cell.attribute);
-    console::move_cursor(column, row);
-    console::write_glyphs(std::string_view(reinterpret_cast<const char*>(&cell.byte), 1));
+// Writes a text row of cells, one write for each run of one attribute.
+void put_row(int row, const console::Cell* cells) {
+    console::move_cursor(1, row);
+    for (int c = 0; c < console::screen_columns;) {
+        char bytes[console::screen_columns];
+        int length = 0;
+        const unsigned char attribute = cells[c].attribute;
+        while (c < console::screen_columns && cells[c].attribute == attribute) bytes[length++] = static_cast<char>(cells[c++].byte);
+        console::set_attribute(attribute);
+        console::write_glyphs(std::string_view(bytes, static_cast<std::size_t>(length)));
+    }
 }
 
-void scroll_text_rows(int shift) {
-    console::Cell cells[console::screen_rows + 1][console::screen_columns + 1];
+// The view moves as the viewer's keys move it: the text rows by whole rows and columns,
+// new cells coming in. The move is noted as the viewer notes it, or not at all, or wrongly.
+void move_view(Reader& in) {
+    const int rows = in.next() % 9 - 4;
+    const int columns = in.next() % 4 == 0 ? in.next() % 21 - 10 : 0;
+    console::Cell cells[console::screen_rows + 1][console::screen_columns];
     for (int row = first_text_row; row <= last_text_row; ++row)
-        for (int c = 1; c <= console::screen_columns; ++c) cells[row][c] = console::cell(c, row);
+        std::memcpy(cells[row], console::row_cells(row), sizeof cells[row]);
     for (int row = first_text_row; row <= last_text_row; ++row) {
-        const int source = row + shift;
-        for (int c = 1; c <= console::screen_columns; ++c)
-            put(c, row, source >= first_text_row && source <= last_text_row ? cells[source][c]
-                                                                              : console::Cell{' ', 0x1B});
+        console::Cell moved[console::screen_columns];
+        for (int column = 1; column <= console::screen_columns; ++column) {
+            const int source_row = row + rows;
+            const int source_column = column + columns;
+            const bool inside = source_row >= first_text_row && source_row <= last_text_row && source_column >= 1 &&
+                                source_column <= console::screen_columns;
+            moved[column - 1] = inside ? cells[source_row][source_column - 1] : console::Cell{' ', 0x1B};
+        }
+        put_row(row, moved);
+    }
+    switch (in.next() % 3) {
+    case 0: break;
+    case 1: console::note_text_moved(rows, columns); break;
+    default: console::note_text_moved(rows + 1, columns - 1); break;
     }
 }
 
 void shift_row(int row, int shift) {
-    console::Cell cells[console::screen_columns + 1];
-    for (int c = 1; c <= console::screen_columns; ++c) cells[c] = console::cell(c, row);
+    console::Cell cells[console::screen_columns];
+    std::memcpy(cells, console::row_cells(row), sizeof cells);
+    console::Cell moved[console::screen_columns];
     for (int c = 1; c <= console::screen_columns; ++c) {
         const int source = c + shift;
-        put(c, row, source >= 1 && source <= console::screen_columns ? cells[source] : console::Cell{'x', 0x1B});
+        moved[c - 1] = source >= 1 && source <= console::screen_columns ? cells[source - 1] : console::Cell{'x', 0x1B};
     }
+    put_row(row, moved);
 }
 
 void write_text_row(Reader& in) {
@@ -215,7 +242,7 @@ void apply_operation(Reader& in) {
         break;
     }
     case 3: console::clear_to_end_of_line(); break;
-    case 4: scroll_text_rows(in.next() % 9 - 4); break;
+    case 4: move_view(in); break;
     case 5: shift_row(first_text_row + in.next() % 23, in.next() % 21 - 10); break;
     case 6: in.next() & 1 ? console::hide_cursor() : console::restore_cursor(); break;
     case 7: write_text_row(in); break;
@@ -250,13 +277,15 @@ std::string compare(const testing_support::Emulator& emulator, const Profile& pr
     for (int row = 1; row <= console::screen_rows; ++row) {
         const int at = terminal_row(row, size);
         if (at == 0) continue;
+        const console::Cell* cells = console::row_cells(row);
         for (int column = 1; column <= console::screen_columns && column <= size.columns; ++column) {
-            const console::Cell cell = console::cell(column, row);
-            if (profile.wraps_at_once && column == size.columns && at == size.rows && !corner_can_be_painted(profile, cell))
+            const console::Cell cell = cells[column - 1];
+            if (profile.wraps_at_once && column == size.columns && at == size.rows && !corner_can_be_painted(profile, cell, column))
                 continue;
             const testing_support::ScreenCell shown = emulator.cell(column, at);
-            const std::string glyph(platform::cp437::glyph(cell.byte));
-            if (shown.text != glyph) return where(column, row) + "shows '" + shown.text + "', not '" + glyph + "'";
+            const std::string_view glyph = platform::cp437::glyph(cell.byte);
+            if (shown.text != glyph)
+                return where(column, row) + "shows '" + shown.text + "', not '" + std::string(glyph) + "'";
             const Expected colours = colours_of(cell.attribute, profile.colours);
             if (shown.background != colours.background)
                 return where(column, row) + "background " + std::to_string(shown.background) + ", not " +
@@ -267,12 +296,6 @@ std::string compare(const testing_support::Emulator& emulator, const Profile& pr
             if (shown.blink != colours.blink) return where(column, row) + "blink differs";
         }
     }
-    for (int row = 1; row <= size.rows; ++row)
-        for (int column = 1; column <= size.columns; ++column) {
-            if (column <= console::screen_columns && row <= console::screen_rows) continue;
-            const testing_support::ScreenCell shown = emulator.cell(column, row);
-            if (shown.text != " " || shown.background != -1) return where(column, row) + "outside the screen is not blank";
-        }
     const bool visible = !console::cursor_hidden();
     if (!profile.hide_cursor.empty() && emulator.cursor_visible() != visible) return "the cursor's visibility differs";
     const int row = terminal_row(console::cursor_row(), size);
@@ -280,6 +303,18 @@ std::string compare(const testing_support::Emulator& emulator, const Profile& pr
         (emulator.cursor_column() != console::cursor_column() || emulator.cursor_row() != row))
         return "the cursor is at " + std::to_string(emulator.cursor_column()) + "," +
                std::to_string(emulator.cursor_row());
+    return "";
+}
+
+// A larger terminal shows nothing but blanks right of and below the screen. Only output
+// that goes wrong writes there, and nothing but a repaint would blank it again, so one
+// look at the end of a run finds it.
+std::string compare_outside(const testing_support::Emulator& emulator, Size size) {
+    for (int row = 1; row <= size.rows; ++row)
+        for (int column = row <= console::screen_rows ? console::screen_columns + 1 : 1; column <= size.columns; ++column) {
+            const testing_support::ScreenCell shown = emulator.cell(column, row);
+            if (shown.text != " " || shown.background != -1) return where(column, row) + "outside the screen is not blank";
+        }
     return "";
 }
 
@@ -362,15 +397,22 @@ std::vector<Terminal> terminals() {
     };
 }
 
-std::vector<Size> sizes() { return {{80, 25}, {80, 24}, {60, 20}, {100, 30}}; }
+std::vector<Size> sizes() { return {{80, 25}, {80, 24}, {60, 20}, {100, 30}, {1, 1}, {10, 3}, {80, 1}, {500, 200}}; }
 
 std::string run(const Terminal& terminal, Size size, const std::uint8_t* data, std::size_t length) {
+    testing_support::Emulator emulator(size.columns, size.rows);
+    return run_on(emulator, terminal, data, length);
+}
+
+std::string run_on(testing_support::Emulator& emulator, const Terminal& terminal, const std::uint8_t* data,
+                   std::size_t length) {
+    const Size size{emulator.columns(), emulator.rows()};
     capabilities::use(terminal.profile);
     platform::renderer::assume_size(size.columns, size.rows);
     Reader in{data, length};
     draw_start(in);
     platform::renderer::invalidate();
-    testing_support::Emulator emulator(size.columns, size.rows);
+    emulator.feed(std::string(reset_terminal));
     Replay replay = replay_on(emulator, terminal.profile);
     std::string failure;
     int frames = 0;
@@ -380,6 +422,7 @@ std::string run(const Terminal& terminal, Size size, const std::uint8_t* data, s
         ++frames;
         failure = forbidden_sequences(bytes, terminal.profile);
         if (failure.empty()) failure = compare(emulator, terminal.profile, size);
+        if (failure.empty() && !in.more()) failure = compare_outside(emulator, size);
         if (!failure.empty() || !in.more()) break;
         for (int operations = 1 + in.next() % 8; operations > 0 && in.more(); --operations) apply_operation(in);
     }

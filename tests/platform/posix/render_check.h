@@ -45,13 +45,17 @@ struct Size {
     int rows;
 };
 
-// 80x25, 80x24, 60x20 and 100x30.
+// 80x25, 80x24, 60x20, 100x30, and the extremes: 1x1, 10x3, 80x1, 500x200.
 std::vector<Size> sizes();
 
-// Runs the operations data describes (the viewer's kinds of change: rows scrolled and moved
-// sideways, text and colours written, cursor shown and hidden) and flushes now and then.
+// Runs the operations data describes (the viewer's kinds of change: the view moved by rows
+// and columns, noted rightly, wrongly or not at all; a row moved sideways; text and colours
+// written; cursor shown and hidden) and flushes now and then.
 // Returns "" when every frame showed the buffer exactly and used only the sequences the
 // profile has, else what went wrong first.
 std::string run(const Terminal& terminal, Size size, const std::uint8_t* data, std::size_t length);
+// The same on an emulator of the terminal's size that may have been used before.
+std::string run_on(testing_support::Emulator& emulator, const Terminal& terminal, const std::uint8_t* data,
+                   std::size_t length);
 
 } // namespace render_check
