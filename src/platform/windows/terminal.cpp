@@ -188,19 +188,7 @@ bool write_console_text(HANDLE console, const char* bytes, std::size_t length) {
 
 // The normal console's sequences, done with the console's own operations: a console
 // without virtual-terminal processing would show them as text.
-enum class Control { cursor_home, clear_screen, show_cursor, hide_cursor };
-
-struct KnownSequence {
-    std::string_view bytes;
-    Control control;
-};
-
-constexpr KnownSequence known_sequences[] = {
-    {escapes::cursor_home, Control::cursor_home},
-    {escapes::clear_screen, Control::clear_screen},
-    {escapes::show_cursor, Control::show_cursor},
-    {escapes::hide_cursor, Control::hide_cursor},
-};
+using Control = escapes::NormalConsoleControl;
 
 // The window's part of the buffer blank in its current colours, as a terminal erases its
 // display: the lines scrolled out of the window stay.
@@ -247,7 +235,7 @@ bool write_console(HANDLE console, const char* bytes, std::size_t length) {
         done = escape;
         if (done == text.size()) break;
         std::size_t matched = 0;
-        for (const KnownSequence& known : known_sequences) {
+        for (const escapes::NormalConsoleSequence& known : escapes::normal_console_sequences) {
             if (text.substr(done, known.bytes.size()) != known.bytes) continue;
             ok = perform(console, known.control) && ok;
             matched = known.bytes.size();
