@@ -1,6 +1,6 @@
 #include "platform/files.h"
 
-#include "platform/windows/paths.h"
+#include "platform/dos_paths.h"
 #include "platform/windows/wide.h"
 #include "platform/windows/win32.h"
 
@@ -98,10 +98,10 @@ int status() {
 }
 
 std::string full_path(std::string_view name) {
-    const std::string directory = windows_paths::names_drive(name) ? drive_directory(name[0]) : current_directory();
-    return windows_paths::resolve(name, directory);
+    const std::string directory = dos_paths::names_drive(name) ? drive_directory(name[0]) : current_directory();
+    return dos_paths::resolve(name, directory);
 }
 
-ByteString shortened_path_head(std::string_view full_path) { return windows_paths::shortened_head(full_path); }
+ByteString shortened_path_head(std::string_view full_path) { return dos_paths::shortened_head(full_path); }
 
 } // namespace platform::files
