@@ -16,6 +16,8 @@
 #include "platform/renderer.h"
 #include "viewer/frame.h"
 
+#include "fuzz_input.h"
+
 namespace console = platform::console;
 
 namespace {
@@ -103,23 +105,13 @@ void render() {
     platform::output::discard();
 }
 
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
+using fuzz_input::Input;
 
-    bool more() const { return at < size; }
-    int next() { return at < size ? data[at++] : 0; }
-    // A position around the screen: mostly on it, sometimes just off it.
-    int position(int limit) { return next() % (limit + 4) - 1; }
-    std::string_view bytes() {
-        const std::size_t wanted = static_cast<std::size_t>(next());
-        const std::size_t length = size - at < wanted ? size - at : wanted;
-        const std::string_view text(reinterpret_cast<const char*>(data + at), length);
-        at += length;
-        return text;
-    }
-};
+// A position around the screen: mostly on it, sometimes just off it.
+int position(Input& in, int limit) { return in.byte() % (limit + 4) - 1; }
+
+// Bytes for a text: their count first.
+std::string_view text_of(Input& in) { return in.bytes(in.byte()); }
 
 } // namespace
 
@@ -129,34 +121,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     model = Model{};
     Input in{data, size};
     while (in.more()) {
-        switch (in.next() % 14) {
+        switch (in.byte() % 14) {
         case 0: {
-            const auto a = static_cast<unsigned char>(in.next());
+            const auto a = static_cast<unsigned char>(in.byte());
             console::set_attribute(a);
             model.attribute = a;
             break;
         }
         case 1: {
-            const int c = in.position(columns), r = in.position(rows);
+            const int c = position(in, columns), r = position(in, rows);
             console::move_cursor(c, r);
             model.move(c, r);
             break;
         }
         case 2: {
-            const auto text = in.bytes();
+            const auto text = text_of(in);
             console::write_text(text);
             model.text(text, false);
             break;
         }
         case 3: {
-            const auto text = in.bytes();
+            const auto text = text_of(in);
             console::write_glyphs(text);
             model.text(text, true);
             break;
         }
         case 4: {
-            const bool glyphs = in.next() & 1;
-            const auto text = in.bytes();
+            const bool glyphs = in.byte() & 1;
+            const auto text = text_of(in);
             if (glyphs) console::write_glyph_line(text);
             else console::write_line(text);
             model.text(text, glyphs);
@@ -172,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             model.clear();
             break;
         case 7: {
-            const auto start = static_cast<unsigned char>(in.next()), end = static_cast<unsigned char>(in.next());
+            const auto start = static_cast<unsigned char>(in.byte()), end = static_cast<unsigned char>(in.byte());
             switch (start % 3) {
             case 0: console::hide_cursor(); model.hidden = true; break;
             case 1: console::restore_cursor(); model.hidden = false; break;
@@ -184,10 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 9: {
             // write_at and write_glyphs_at: the row blanked from the column in the attribute,
             // then the text written there; a position off the screen leaves the cursor where it was.
-            const bool glyphs = in.next() & 1;
-            const int r = in.position(rows), c = in.position(columns);
-            const auto a = static_cast<unsigned char>(in.next());
-            const auto text = in.bytes();
+            const bool glyphs = in.byte() & 1;
+            const int r = position(in, rows), c = position(in, columns);
+            const auto a = static_cast<unsigned char>(in.byte());
+            const auto text = text_of(in);
             if (glyphs) viewer::write_glyphs_at(text, r, c, a);
             else viewer::write_at(text, r, c, a);
             model.attribute = a;
@@ -198,10 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 10: {
             // fill_at: count copies of the byte, written as text (at most a byte string's 255).
-            const int count = in.next() * 2 - 100;
-            const char byte = static_cast<char>(in.next());
-            const int r = in.position(rows), c = in.position(columns);
-            const auto a = static_cast<unsigned char>(in.next());
+            const int count = in.byte() * 2 - 100;
+            const char byte = static_cast<char>(in.byte());
+            const int r = position(in, rows), c = position(in, columns);
+            const auto a = static_cast<unsigned char>(in.byte());
             viewer::fill_at(count, byte, r, c, a);
             model.attribute = a;
             model.move(c, r);
@@ -210,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 11: {
             // The rows the renderer may scroll: only a range on the screen is kept.
-            const int first = in.position(rows), last = in.position(rows);
+            const int first = position(in, rows), last = position(in, rows);
             console::set_scrolling_rows(first, last);
             const bool kept = first >= 1 && first <= last && last <= rows;
             if (console::first_scrolling_row() != (kept ? first : 0) || console::last_scrolling_row() != (kept ? last : 0))

@@ -12,6 +12,8 @@
 
 #include "platform/key_decoder.h"
 
+#include "fuzz_input.h"
+
 namespace key_decoder = platform::key_decoder;
 using platform::keys::Key;
 
@@ -72,24 +74,17 @@ struct Segment {
     bool wait_after = false;
 };
 
-// Reads the fuzzer's bytes one by one; 0 once they are used up.
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t next = 0;
-    bool more() const { return next < size; }
-    unsigned take() { return next < size ? data[next++] : 0; }
-};
+using fuzz_input::Input;
 
 std::string number(int value) { return std::to_string(value); }
 
 // One key in one of its forms; false when the chosen key has no such form.
 bool make_key(Input& in, Segment& segment) {
-    const unsigned form = in.take() % 9;
-    const ModelKey& key = model_keys[in.take() % model_key_count];
-    const int parameter = 1 + static_cast<int>(in.take() % 16);
+    const unsigned form = in.byte() % 9;
+    const ModelKey& key = model_keys[in.byte() % model_key_count];
+    const int parameter = 1 + static_cast<int>(in.byte() % 16);
     const std::string tilde = key.tilde_numbers;
-    const char tilde_number = tilde.empty() ? 0 : tilde[in.take() % tilde.size()];
+    const char tilde_number = tilde.empty() ? 0 : tilde[in.byte() % tilde.size()];
     std::string bytes(1, esc);
     unsigned char code = key.plain;
     switch (form) {
@@ -101,11 +96,11 @@ bool make_key(Input& in, Segment& segment) {
         break;
     case 1: // SS3 and a letter, the keypad's too; with a modifier, older xterm's "m" or mlterm's "0;m"
     {
-        const bool keypad = in.take() & 1;
+        const bool keypad = in.byte() & 1;
         const char final_byte = keypad ? key.keypad_final : key.ss3_final;
         if (final_byte == 0) return false;
         bytes += "O";
-        if (parameter > 1) bytes += (in.take() & 1 ? "0;" : "") + number(parameter);
+        if (parameter > 1) bytes += (in.byte() & 1 ? "0;" : "") + number(parameter);
         bytes += final_byte;
         code = code_with(key, parameter);
         break;
@@ -128,7 +123,7 @@ bool make_key(Input& in, Segment& segment) {
     case 5: // rxvt: a number and ^ for Ctrl, $ for Shift, @ for both
     {
         if (tilde_number == 0) return false;
-        const char final_byte = "^$@"[in.take() % 3];
+        const char final_byte = "^$@"[in.byte() % 3];
         bytes += std::string("[") + tilde_number + final_byte;
         code = final_byte == '$' ? key.plain : key.control;
         break;
@@ -136,7 +131,7 @@ bool make_key(Input& in, Segment& segment) {
     case 6: // rxvt's arrows: small letters, after CSI with Shift, after SS3 with Ctrl
     {
         if (key.csi_final < 'A' || key.csi_final > 'D') return false;
-        const bool control = in.take() & 1;
+        const bool control = in.byte() & 1;
         bytes += control ? "O" : "[";
         bytes += static_cast<char>(key.csi_final - 'A' + 'a');
         code = control ? key.control : key.plain;
@@ -154,7 +149,7 @@ bool make_key(Input& in, Segment& segment) {
     }
     default: // a learned string
     {
-        const Learned& learned = learned_keys[in.take() % learned_count];
+        const Learned& learned = learned_keys[in.byte() % learned_count];
         bytes = learned.bytes;
         code = learned.code;
         break;
@@ -169,12 +164,12 @@ bool make_key(Input& in, Segment& segment) {
 std::vector<Segment> build_stream(Input& in) {
     std::vector<Segment> stream(1);
     while (in.more()) {
-        const unsigned choice = in.take() % 8;
+        const unsigned choice = in.byte() % 8;
         if (choice <= 3) {
             make_key(in, stream.back());
         } else if (choice == 4) {
             // A plain byte is a key of its own; byte 0 is one without a character.
-            unsigned char byte = static_cast<unsigned char>(in.take());
+            unsigned char byte = static_cast<unsigned char>(in.byte());
             if (byte == 0x1B) byte = 'e';
             stream.back().bytes += static_cast<char>(byte);
             stream.back().expected.push_back(byte == 0 ? Key{true, unknown} : Key{false, byte});
@@ -189,8 +184,8 @@ std::vector<Segment> build_stream(Input& in) {
             Segment run;
             run.random = true;
             run.wait_after = true;
-            const unsigned length = in.take() % 24;
-            for (unsigned i = 0; i < length; ++i) run.bytes += static_cast<char>(in.take());
+            const unsigned length = in.byte() % 24;
+            for (unsigned i = 0; i < length; ++i) run.bytes += static_cast<char>(in.byte());
             stream.push_back(run);
             stream.emplace_back();
         } else {
@@ -198,7 +193,7 @@ std::vector<Segment> build_stream(Input& in) {
             Segment run;
             run.random = true;
             run.wait_after = true;
-            run.bytes = "\x1b[" + std::string(in.take() * 4, in.take() & 1 ? ';' : '1');
+            run.bytes = "\x1b[" + std::string(in.byte() * 4, in.byte() & 1 ? ';' : '1');
             stream.push_back(run);
             stream.emplace_back();
         }

@@ -17,6 +17,8 @@
 #include "platform/memory.h"
 #include "text/line_store.h"
 
+#include "fuzz_input.h"
+
 namespace {
 
 // The harness's own code goes uncounted, so that coverage is the loader's.
@@ -25,15 +27,7 @@ namespace {
 // Enough for a heap full of 255-byte lines, and for 15000 lines of any length up to 60.
 constexpr std::size_t largest_file = 1024 * 1024;
 
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-
-    bool more() const { return at < size; }
-    std::uint8_t byte() { return at < size ? data[at++] : 0; }
-    unsigned word() { return byte() | static_cast<unsigned>(byte()) << 8; }
-};
+using fuzz_input::Input;
 
 // Header: an odd first byte takes the heap's size from the next three bytes, an even one
 // gives the whole heap. Then pieces, each led by a byte whose low two bits say the kind:

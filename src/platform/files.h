@@ -30,6 +30,8 @@ bool attributes(const char* name, unsigned char& attribute);
 void open_for_reading(const char* name);
 
 // Reads up to capacity bytes; returns how many, 0 at the end, -1 on failure; sets the status.
+// The system is read 64 KiB at a time (platform/read_ahead.h); files.cpp does that for
+// every backend.
 long read_bytes(char* buffer, std::size_t capacity);
 
 // Closes the open file; sets the status.
@@ -44,5 +46,20 @@ std::string full_path(std::string_view name);
 // How a full path shortened to its tail begins: "/..." on POSIX; on Windows the
 // path's drive, then "\...".
 ByteString shortened_path_head(std::string_view full_path);
+
+// What each backend (posix/, windows/) provides; read_bytes() does the rest.
+namespace backend {
+
+// One read from the open file, again after a signal; 0 at its end; -1 on failure, with
+// the status to report in error (also when no file is open).
+long read(char* buffer, std::size_t capacity, int& error);
+
+// Sets the status of the last file operation.
+void set_status(int status);
+
+} // namespace backend
+
+// Forgets the bytes read ahead; the backend calls it when it opens or closes a file.
+void forget_read_ahead();
 
 } // namespace platform::files

@@ -12,8 +12,9 @@ using keys::Key;
 // brings the screen up to date, unless a key is already waiting: that key changes it again.
 Key read_key();
 
-// True when a key has arrived, whole or in part, that read_key() has not returned yet:
-// the screen about to be drawn would be drawn again before anyone sees it.
+// True when a whole key has arrived that read_key() has not returned yet: the screen about
+// to be drawn would be drawn again before anyone sees it. The start of a key whose rest is
+// still on its way does not count: the screen is drawn while it comes.
 bool key_waiting();
 
 // Brings the screen up to date now, as read_key() does before it waits: for a caller that
@@ -36,10 +37,10 @@ enum class Next {
 // that gets `nothing` brings the screen up to date and asks again.
 Next next_key(Key& key);
 
-// True when input has arrived from which next_key() will make a key without the user
-// pressing another: a whole key, or the start of one that its delay decides. Input that
-// makes no key (a key going up, a resize) must not count: the viewer then draws nothing.
-// May take input that is there, but never waits.
+// True when input has arrived from which next_key() will make a whole key without waiting.
+// The start of a key that its delay or its rest decides does not count, nor does input that
+// makes no key (a key going up, a resize): the viewer would then draw nothing. May take
+// input that is there, but never waits. An end of the input seen here, next_key() reports.
 bool key_waiting();
 
 // Forgets the keys and the state (tests).

@@ -1,14 +1,11 @@
 #include "text/line_store.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "text/line_copy.h"
 #include "text/line_reader.h"
 
 namespace text {
@@ -33,47 +30,22 @@ unsigned char* block_of(int n) {
     return static_cast<unsigned char*>(memory::block_at(reference - 1));
 }
 
+// Gives slot n the block whose bytes from block + 1 on are the line: its length goes first.
+void fill_slot(int n, unsigned char* block, std::size_t length) {
+    block[0] = static_cast<unsigned char>(length);
+    store.table[n - 1] = static_cast<std::uint32_t>(memory::offset_of(block) + 1);
+}
+
 // Stores one line in slot n; false, with nothing stored, when memory runs short.
 bool store_line(int n, std::string_view line) {
     if (memory::largest_free_block() < line_threshold) return false;
     auto* block = static_cast<unsigned char*>(memory::allocate(line.size() + 1));
-    block[0] = static_cast<unsigned char>(line.size());
     std::memcpy(block + 1, line.data(), line.size());
-    store.table[n - 1] = static_cast<std::uint32_t>(memory::offset_of(block) + 1);
+    fill_slot(n, block, line.size());
     return true;
 }
 
-// The longest a copy to the CR writes: 255 bytes, rounded up to whole steps of 32.
-constexpr std::size_t widest_copy = 256;
-static_assert(1 + widest_copy < line_threshold, "a line's copy stays within the free memory checked");
-
-// Copies the bytes from `from` to `to` up to the first CR before limit, and returns that
-// CR; nullptr when none comes before limit or within 255 bytes. Reads up to 31 bytes past
-// limit and writes up to widest_copy bytes.
-const char* copy_to_carriage_return(const char* from, const char* limit, unsigned char* to) {
-#if defined(__SSE2__)
-    // 32 bytes at a time, searched and copied in one pass.
-    const __m128i cr = _mm_set1_epi8(reader::carriage_return);
-    for (std::size_t i = 0; i < widest_copy && from + i < limit; i += 32) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), high);
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
-                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
-        if (found != 0) {
-            const char* at = from + i + std::countr_zero(found);
-            return at < limit ? at : nullptr;
-        }
-    }
-    return nullptr;
-#else
-    const auto* at = static_cast<const char*>(std::memchr(from, reader::carriage_return, static_cast<std::size_t>(limit - from)));
-    if (at == nullptr || static_cast<std::size_t>(at - from) > reader::longest_line) return nullptr;
-    std::memcpy(to, from, static_cast<std::size_t>(at - from));
-    return at;
-#endif
-}
+static_assert(1 + line_copy::widest_copy < line_threshold, "a line's copy stays within the free memory checked");
 
 // The lines whose CR and the byte after it are already in the read buffer, from line n
 // on: each is checked and stored as one taken through the reader would be, but without a
@@ -87,12 +59,11 @@ int store_buffered_lines(int n) {
         if (memory::largest_free_block() < line_threshold) break;
         // The line goes where its block will be, before the block is allocated.
         auto* block = static_cast<unsigned char*>(memory::next_block());
-        const char* cr = copy_to_carriage_return(from, text.text_end, block + 1);
+        const char* cr = line_copy::to_carriage_return(from, text.text_end, block + 1);
         if (cr == nullptr || cr + 1 == text.end) break;
         const auto length = static_cast<std::size_t>(cr - from);
         memory::allocate(length + 1);
-        block[0] = static_cast<unsigned char>(length);
-        store.table[n - 1] = static_cast<std::uint32_t>(memory::offset_of(block) + 1);
+        fill_slot(n, block, length);
         from = cr[1] == reader::line_feed ? cr + 2 : cr + 1;
         ++n;
     }

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 
+#include "control_sequences.h"
 #include "pty_session.h"
 
 using namespace std::chrono_literals;
@@ -73,7 +73,6 @@ TEST(TerminalEntries, OwnCursorAddressingShowsTheGoldenScreens) {
         {"xterm-hvp", "start", ""},
         {"xterm-hvp", "end", "\x1b[F"},
     };
-    const std::regex hvp("\x1b\\[[0-9]+;[0-9]+f"), cup("\x1b\\[[0-9;]*H");
     for (const HvpCase& c : cases) {
         const std::string what = std::string(c.term) + ", " + c.screen;
         Picture expected;
@@ -89,8 +88,8 @@ TEST(TerminalEntries, OwnCursorAddressingShowsTheGoldenScreens) {
         const Picture actual = picture_of(session.screen(), expected.title);
         EXPECT_TRUE(same_picture(actual, expected)) << what << "\n" << side_by_side(expected, actual);
         const std::string output = session.take_output();
-        EXPECT_TRUE(std::regex_search(output, hvp)) << what << ": no HVP sent";
-        EXPECT_FALSE(std::regex_search(output, cup)) << what << ": CUP sent";
+        EXPECT_TRUE(sends(output, 'f', 2, true)) << what << ": no HVP sent";
+        EXPECT_FALSE(sends(output, 'H')) << what << ": CUP sent";
         session.send("\x1b");
         EXPECT_EQ(session.wait_exit(5s), 0) << what;
     }

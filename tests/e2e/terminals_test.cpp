@@ -2,11 +2,11 @@
 // repertoire, and the common 80x24 window.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "control_sequences.h"
 #include "pty_session.h"
 
 using namespace std::chrono_literals;
@@ -144,7 +144,6 @@ TEST(Terminals, ScrollingByLinesUsesSuAndSdOnlyWhereTheEntryHasThem) {
     } bursts[] = {
         {"\x1b[B", 3, 'S', 4}, {"\x1b[B", 5, 'S', 9}, {"\x1b[B", 10, 'S', 19}, {"\x1b[A", 3, 'T', 16}, {"\x1b[A", 7, 'T', 9},
     };
-    const std::regex any_su_or_sd("\x1b\\[[0-9]*[ST]");
     for (const auto& terminal : terminals) {
         PtySession session;
         session.start(with_term(terminal.term, path));
@@ -160,8 +159,11 @@ TEST(Terminals, ScrollingByLinesUsesSuAndSdOnlyWhereTheEntryHasThem) {
             session.settle();
             const std::string output = session.take_output();
             const std::string scroll = "\x1b[" + std::to_string(burst.count) + burst.final_byte;
-            if (terminal.scroll_lines) EXPECT_NE(output.find(scroll), std::string::npos) << what << ": no SU or SD";
-            else EXPECT_FALSE(std::regex_search(output, any_su_or_sd)) << what << ": SU or SD sent";
+            if (terminal.scroll_lines) {
+                EXPECT_NE(output.find(scroll), std::string::npos) << what << ": no SU or SD";
+            }
+            EXPECT_EQ(testing_support::sends(output, 'S') || testing_support::sends(output, 'T'), terminal.scroll_lines)
+                << what << ": SU or SD sent or not";
             expect_text_rows(session, burst.top_line, what);
         }
         session.send("\x1b");

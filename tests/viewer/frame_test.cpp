@@ -16,7 +16,7 @@ TEST(Frame, ShortenPath) {
         {"/tmp/a.txt", "/tmp/a.txt"},
         {std::string(30, 'p'), std::string(30, 'p')},
         {"/home/user/projects/texts/letter.txt", "/...projects/texts/letter.txt"},
-        {"/" + std::string(200, 'd') + "/end-of-the-path-name.txt", "/.../end-of-the-path-name.txt"},
+        {std::string("/").append(200, 'd').append("/end-of-the-path-name.txt"), "/.../end-of-the-path-name.txt"},
     };
     for (const auto& c : cases) {
         const auto shown = viewer::shorten_path(c.path, 30);

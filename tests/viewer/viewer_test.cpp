@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_decoder.h"
 #include "pty_session.h"
 #include "viewer/browse.h"
 #include "viewer/frame.h"
@@ -264,6 +265,25 @@ TEST(Viewer, KeysAlreadyWaitingGoOutAsOneFrame) {
     for (int i = 0; i < viewer::most_keys_per_frame + 10; ++i) burst += down;
     output_of(burst, 23 + viewer::most_keys_per_frame + 10, writes);
     EXPECT_EQ(writes, 2u);
+}
+
+// The first bytes of a key that are still on their way hold back no page: the keys before
+// them are shown at once, and the key they start still counts when the rest comes. The
+// whole keys fill the keyboard's first read, so that the start of the arrow is read later.
+TEST(Viewer, AKeyOnlyPartlyArrivedHoldsBackNoPage) {
+    const std::string page_down = "\x1b[6~";
+    TempDir dir;
+    PtySession session;
+    ASSERT_TRUE(open_viewer(session, dir.write("t.txt", numbered_text(1000)))) << session.screen().screen_text();
+    constexpr int pages = static_cast<int>(platform::key_decoder::queue_capacity / 4);
+    std::string keys;
+    for (int i = 0; i < pages; ++i) keys += page_down;
+    session.send(keys + "\x1b[");
+    const int top_line = 1 + pages * viewer::page_step;
+    ASSERT_TRUE(shows_status(session, status(top_line))) << session.screen().screen_text();
+    EXPECT_TRUE(session.row_contains(2, "Zeile " + std::to_string(top_line) + " ")) << session.screen().screen_text();
+    session.send("B");
+    EXPECT_TRUE(shows_status(session, status(top_line + 1))) << session.screen().screen_text();
 }
 
 TEST(Viewer, EscapeEndsWithTheEndScreen) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "platform/posix/descriptors.h"
-#include "platform/read_ahead.h"
 
 namespace platform::files {
 namespace {
@@ -17,22 +16,10 @@ struct OpenFile {
 };
 
 OpenFile file;
-read_ahead::Block ahead;
 
 // Status codes in the spirit of the DOS error numbers.
 constexpr int status_not_open = 103;
 constexpr int status_read_fault = 100;
-
-// One read from the system, again after a signal; -1 with error set on failure.
-long read_from_system(char* buffer, std::size_t capacity, int& error) {
-    for (;;) {
-        const ssize_t count = ::read(file.descriptor, buffer, capacity);
-        if (count >= 0) return static_cast<long>(count);
-        if (errno == EINTR) continue;
-        error = errno != 0 ? errno : status_read_fault;
-        return -1;
-    }
-}
 
 } // namespace
 
@@ -52,28 +39,7 @@ void open_for_reading(const char* name) {
     descriptor = descriptors::above_standard(descriptor);
     file.descriptor = descriptor;
     file.status = descriptor < 0 ? (errno != 0 ? errno : status_not_open) : 0;
-    read_ahead::forget(ahead);
-}
-
-long read_bytes(char* buffer, std::size_t capacity) {
-    if (file.descriptor < 0) {
-        file.status = status_not_open;
-        return -1;
-    }
-    if (read_ahead::empty(ahead)) {
-        int error = 0;
-        const long count = read_from_system(ahead.bytes, read_ahead::block_size, error);
-        if (count < 0) {
-            // When the large read fails, the caller's own read decides, so that a failure
-            // shows at the same place as with reads of the caller's size.
-            const long own = read_from_system(buffer, capacity, error);
-            if (own < 0) file.status = error;
-            return own;
-        }
-        if (count == 0) return 0;
-        read_ahead::filled(ahead, static_cast<std::size_t>(count));
-    }
-    return static_cast<long>(read_ahead::take(ahead, buffer, capacity));
+    forget_read_ahead();
 }
 
 void close() {
@@ -83,8 +49,28 @@ void close() {
     }
     if (::close(file.descriptor) != 0) file.status = errno;
     file.descriptor = -1;
-    read_ahead::forget(ahead);
+    forget_read_ahead();
 }
+
+namespace backend {
+
+long read(char* buffer, std::size_t capacity, int& error) {
+    if (file.descriptor < 0) {
+        error = status_not_open;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t count = ::read(file.descriptor, buffer, capacity);
+        if (count >= 0) return static_cast<long>(count);
+        if (errno == EINTR) continue;
+        error = errno != 0 ? errno : status_read_fault;
+        return -1;
+    }
+}
+
+void set_status(int status) { file.status = status; }
+
+} // namespace backend
 
 int status() {
     const int result = file.status;

@@ -11,6 +11,7 @@ namespace {
 struct State {
     Key taken{};             // a key taken from the decoder to see whether one is waiting
     bool key_taken = false;
+    bool input_ended = false; // seen by key_waiting(); next_key() says so
     bool terminal_keys_learned = false;
 };
 
@@ -76,6 +77,7 @@ void learn_terminal_keys_once() {
 Next next_key(Key& key) {
     learn_terminal_keys_once();
     if (take_decoded(key, false)) return decoded(key);
+    if (state.input_ended) return Next::ended;
     const int timeout = key_decoder::empty() ? -1 : key_decoder::delay_ms();
     switch (terminal::wait_for_input(timeout)) {
     case terminal::Wait::timeout:
@@ -91,10 +93,17 @@ Next next_key(Key& key) {
     return Next::nothing;
 }
 
+// Whatever has arrived goes to the decoder, so that only a whole key counts: the start of
+// one whose rest is still on its way must not hold back the page of the key before it.
 bool key_waiting() {
     learn_terminal_keys_once();
-    if (!state.key_taken) state.key_taken = key_decoder::take(state.taken, false);
-    return state.key_taken || terminal::input_pending();
+    for (;;) {
+        if (state.key_taken || state.input_ended) return true;
+        state.key_taken = key_decoder::take(state.taken, false);
+        if (state.key_taken) return true;
+        if (key_decoder::room() == 0 || !terminal::input_pending()) return false;
+        if (!read_more()) state.input_ended = true;
+    }
 }
 
 void reset() {

@@ -132,7 +132,13 @@ void install_full_screen() {
     install_unless_ignored(SIGTSTP, on_stop);
 }
 
-void defer_stops(bool deferred) { noted.stops_deferred = deferred ? 1 : 0; }
+void defer_stops(bool deferred) {
+    noted.stops_deferred = deferred ? 1 : 0;
+    // A stop noted for the key wait that it will not take now (it came while the terminal
+    // was being handed back): the terminal is the shell's again, so stop at once. One that
+    // comes from here on stops in its handler.
+    if (!deferred && take(noted.stop_requested)) stop_now();
+}
 
 Event take_event() {
     if (take(noted.stop_requested)) return Event::stop_requested;

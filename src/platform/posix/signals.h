@@ -13,7 +13,8 @@ void install();
 void install_full_screen();
 
 // While set (the screen is shown), a stop (SIGTSTP) is left to the key wait, which hands
-// the terminal back first; otherwise the process stops at once.
+// the terminal back first; otherwise the process stops at once. Clearing it acts on a stop
+// that was left to the key wait and not taken yet. Async-signal-safe.
 void defer_stops(bool deferred);
 
 enum class Event { none, stop_requested, continued, resized };

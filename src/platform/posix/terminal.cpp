@@ -240,6 +240,7 @@ void enter_full_screen() {
 void restore() {
     hand_back();
     session.screen_owned = 0;
+    // Last: a stop asked for while the terminal was handed back stops here.
     signals::defer_stops(false);
 }
 

@@ -1,6 +1,6 @@
 #include "platform/files.h"
 
-#include "platform/windows/paths.h"
+#include "platform/dos_paths.h"
 
 namespace platform::files {
 namespace {
@@ -11,8 +11,8 @@ constexpr std::string_view current_directory = "C:\\";
 
 } // namespace
 
-std::string full_path(std::string_view name) { return windows_paths::resolve(name, current_directory); }
+std::string full_path(std::string_view name) { return dos_paths::resolve(name, current_directory); }
 
-ByteString shortened_path_head(std::string_view full_path) { return windows_paths::shortened_head(full_path); }
+ByteString shortened_path_head(std::string_view full_path) { return dos_paths::shortened_head(full_path); }
 
 } // namespace platform::files

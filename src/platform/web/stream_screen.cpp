@@ -28,19 +28,7 @@ struct Screen {
 
 Screen screen;
 
-enum class Control { cursor_home, clear_screen, show_cursor, hide_cursor };
-
-struct KnownSequence {
-    std::string_view bytes;
-    Control control;
-};
-
-constexpr KnownSequence known_sequences[] = {
-    {escapes::cursor_home, Control::cursor_home},
-    {escapes::clear_screen, Control::clear_screen},
-    {escapes::show_cursor, Control::show_cursor},
-    {escapes::hide_cursor, Control::hide_cursor},
-};
+using Control = escapes::NormalConsoleControl;
 
 void clear() {
     for (auto& row : screen.cells)
@@ -107,7 +95,7 @@ std::size_t take(std::string_view text) {
     default: break;
     }
     if (first == 0x1B) {
-        for (const KnownSequence& known : known_sequences) {
+        for (const escapes::NormalConsoleSequence& known : escapes::normal_console_sequences) {
             if (text.substr(0, known.bytes.size()) == known.bytes) {
                 perform(known.control);
                 return known.bytes.size();

@@ -1,7 +1,6 @@
 #include "platform/files.h"
 
-#include "platform/read_ahead.h"
-#include "platform/windows/paths.h"
+#include "platform/dos_paths.h"
 #include "platform/windows/wide.h"
 #include "platform/windows/win32.h"
 
@@ -14,7 +13,6 @@ struct OpenFile {
 };
 
 OpenFile file;
-read_ahead::Block ahead;
 
 // Status codes in the spirit of the DOS error numbers; otherwise Windows' own.
 constexpr int status_not_open = 103;
@@ -25,16 +23,6 @@ constexpr DWORD dos_attribute_bits = 0x37;
 int last_error_status() {
     const DWORD error = ::GetLastError();
     return error != 0 ? static_cast<int>(error) : status_read_fault;
-}
-
-// One read from the system; -1 with error set on failure. A pipe whose writer has gone
-// is at its end.
-long read_from_system(char* buffer, std::size_t capacity, int& error) {
-    DWORD count = 0;
-    if (::ReadFile(file.handle, buffer, static_cast<DWORD>(capacity), &count, nullptr)) return static_cast<long>(count);
-    if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
-    error = last_error_status();
-    return -1;
 }
 
 // The current directory of a drive, as Windows keeps one per drive; "" when unknown.
@@ -71,28 +59,7 @@ void open_for_reading(const char* name) {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     file.status = file.handle == INVALID_HANDLE_VALUE ? last_error_status() : 0;
-    read_ahead::forget(ahead);
-}
-
-long read_bytes(char* buffer, std::size_t capacity) {
-    if (file.handle == INVALID_HANDLE_VALUE) {
-        file.status = status_not_open;
-        return -1;
-    }
-    if (read_ahead::empty(ahead)) {
-        int error = 0;
-        const long count = read_from_system(ahead.bytes, read_ahead::block_size, error);
-        if (count < 0) {
-            // When the large read fails, the caller's own read decides, so that a failure
-            // shows at the same place as with reads of the caller's size.
-            const long own = read_from_system(buffer, capacity, error);
-            if (own < 0) file.status = error;
-            return own;
-        }
-        if (count == 0) return 0;
-        read_ahead::filled(ahead, static_cast<std::size_t>(count));
-    }
-    return static_cast<long>(read_ahead::take(ahead, buffer, capacity));
+    forget_read_ahead();
 }
 
 void close() {
@@ -102,8 +69,27 @@ void close() {
     }
     if (!::CloseHandle(file.handle)) file.status = last_error_status();
     file.handle = INVALID_HANDLE_VALUE;
-    read_ahead::forget(ahead);
+    forget_read_ahead();
 }
+
+namespace backend {
+
+// A pipe whose writer has gone is at its end.
+long read(char* buffer, std::size_t capacity, int& error) {
+    if (file.handle == INVALID_HANDLE_VALUE) {
+        error = status_not_open;
+        return -1;
+    }
+    DWORD count = 0;
+    if (::ReadFile(file.handle, buffer, static_cast<DWORD>(capacity), &count, nullptr)) return static_cast<long>(count);
+    if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    error = last_error_status();
+    return -1;
+}
+
+void set_status(int status) { file.status = status; }
+
+} // namespace backend
 
 int status() {
     const int result = file.status;
@@ -112,10 +98,10 @@ int status() {
 }
 
 std::string full_path(std::string_view name) {
-    const std::string directory = windows_paths::names_drive(name) ? drive_directory(name[0]) : current_directory();
-    return windows_paths::resolve(name, directory);
+    const std::string directory = dos_paths::names_drive(name) ? drive_directory(name[0]) : current_directory();
+    return dos_paths::resolve(name, directory);
 }
 
-ByteString shortened_path_head(std::string_view full_path) { return windows_paths::shortened_head(full_path); }
+ByteString shortened_path_head(std::string_view full_path) { return dos_paths::shortened_head(full_path); }
 
 } // namespace platform::files

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/escapes.h"
+#include "platform/key_codes.h"
 
 namespace platform::terminal {
 namespace {
@@ -88,15 +89,21 @@ COORD window_size(const SMALL_RECT& window) {
     return {static_cast<SHORT>(window.Right - window.Left + 1), static_cast<SHORT>(window.Bottom - window.Top + 1)};
 }
 
-// Makes the program's own buffer exactly the size given, its window the whole of it:
-// the window shrinks first where it is larger, since a buffer is never smaller than its window.
-void fit_buffer(HANDLE screen, COORD size) {
+// Gives a buffer the size given: its window shrinks first where it is larger, since a
+// buffer is never smaller than its window. False when the buffer cannot be told.
+bool resize_buffer(HANDLE screen, COORD size) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!::GetConsoleScreenBufferInfo(screen, &info)) return;
+    if (!::GetConsoleScreenBufferInfo(screen, &info)) return false;
     const COORD now = window_size(info.srWindow);
     const SMALL_RECT smaller{0, 0, static_cast<SHORT>(at_most(now.X, size.X) - 1), static_cast<SHORT>(at_most(now.Y, size.Y) - 1)};
     ::SetConsoleWindowInfo(screen, TRUE, &smaller);
     ::SetConsoleScreenBufferSize(screen, size);
+    return true;
+}
+
+// Makes the program's own buffer exactly the size given, its window the whole of it.
+void fit_buffer(HANDLE screen, COORD size) {
+    if (!resize_buffer(screen, size)) return;
     const SMALL_RECT whole{0, 0, static_cast<SHORT>(size.X - 1), static_cast<SHORT>(size.Y - 1)};
     ::SetConsoleWindowInfo(screen, TRUE, &whole);
 }
@@ -107,13 +114,8 @@ void put_back_original_buffer() {
     const CONSOLE_SCREEN_BUFFER_INFO& saved = session.saved_buffer;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (::GetConsoleScreenBufferInfo(session.original, &info) &&
-        (info.dwSize.X != saved.dwSize.X || info.dwSize.Y != saved.dwSize.Y)) {
-        const COORD now = window_size(info.srWindow);
-        const SMALL_RECT smaller{0, 0, static_cast<SHORT>(at_most(now.X, saved.dwSize.X) - 1),
-                                 static_cast<SHORT>(at_most(now.Y, saved.dwSize.Y) - 1)};
-        ::SetConsoleWindowInfo(session.original, TRUE, &smaller);
-        ::SetConsoleScreenBufferSize(session.original, saved.dwSize);
-    }
+        (info.dwSize.X != saved.dwSize.X || info.dwSize.Y != saved.dwSize.Y))
+        resize_buffer(session.original, saved.dwSize);
     ::SetConsoleCursorPosition(session.original, saved.dwCursorPosition);
     ::SetConsoleWindowInfo(session.original, TRUE, &saved.srWindow);
 }
@@ -186,19 +188,7 @@ bool write_console_text(HANDLE console, const char* bytes, std::size_t length) {
 
 // The normal console's sequences, done with the console's own operations: a console
 // without virtual-terminal processing would show them as text.
-enum class Control { cursor_home, clear_screen, show_cursor, hide_cursor };
-
-struct KnownSequence {
-    std::string_view bytes;
-    Control control;
-};
-
-constexpr KnownSequence known_sequences[] = {
-    {escapes::cursor_home, Control::cursor_home},
-    {escapes::clear_screen, Control::clear_screen},
-    {escapes::show_cursor, Control::show_cursor},
-    {escapes::hide_cursor, Control::hide_cursor},
-};
+using Control = escapes::NormalConsoleControl;
 
 // The window's part of the buffer blank in its current colours, as a terminal erases its
 // display: the lines scrolled out of the window stay.
@@ -239,13 +229,13 @@ bool write_console(HANDLE console, const char* bytes, std::size_t length) {
     std::size_t done = 0;
     bool ok = true;
     while (done < text.size()) {
-        std::size_t escape = text.find('\x1b', done);
+        std::size_t escape = text.find(static_cast<char>(keys::escape), done);
         if (escape == std::string_view::npos) escape = text.size();
         ok = write_console_text(console, bytes + done, escape - done) && ok;
         done = escape;
         if (done == text.size()) break;
         std::size_t matched = 0;
-        for (const KnownSequence& known : known_sequences) {
+        for (const escapes::NormalConsoleSequence& known : escapes::normal_console_sequences) {
             if (text.substr(done, known.bytes.size()) != known.bytes) continue;
             ok = perform(console, known.control) && ok;
             matched = known.bytes.size();

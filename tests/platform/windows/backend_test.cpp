@@ -7,7 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/renderer.h"
-#include "platform/windows/paths.h"
+#include "platform/dos_paths.h"
 #include "platform/windows/rendered.h"
 #include "platform/windows/wide.h"
 #include "viewer/frame.h"
@@ -130,7 +130,7 @@ TEST_F(InTemporaryDirectory, ReadsAFileAndReportsFailures) {
 }
 
 TEST_F(InTemporaryDirectory, FullPathStartsFromTheCurrentDirectory) {
-    std::string here = platform::windows_paths::resolve(directory_utf8(), "");
+    std::string here = platform::dos_paths::resolve(directory_utf8(), "");
     EXPECT_EQ(files::full_path("a.txt"), here + "\\A.TXT");
     EXPECT_EQ(files::full_path(".\\sub\\..\\a.txt"), here + "\\A.TXT");
     EXPECT_EQ(files::full_path("..\\a.txt"), here.substr(0, here.find_last_of('\\')) + "\\A.TXT");

@@ -32,25 +32,21 @@ TEST(ScreenLayout, RowsOfWindowsOfEveryHeight) {
     EXPECT_EQ(layout::pinned_rows(0, 0), 0);
 }
 
-TEST(ScreenLayout, ColumnsAreCutAtTheRight) {
-    EXPECT_EQ(layout::shown_columns(64), 64);
-    EXPECT_EQ(layout::shown_columns(80), 80);
-    EXPECT_EQ(layout::shown_columns(120), 80);
-}
-
-// The console scrolls its window to the cursor: a cursor on a cell the window does not
-// show is kept inside it, in the nearest cell shown.
-TEST(ScreenLayout, TheCursorStaysInsideTheWindow) {
+// The columns shown are cut at the right, at the window's width or the screen's. The console
+// scrolls its window to the cursor: a cursor on a cell the window does not show is kept
+// inside it, in the nearest cell shown.
+TEST(ScreenLayout, ColumnsAreCutAtTheRightAndTheCursorStaysInsideTheWindow) {
     const struct {
         int column, row, window_columns, window_rows;
-        int expected_column, expected_row;
+        int expected_column, expected_row, expected_shown_columns;
     } cases[] = {
-        {80, 25, 64, 20, 64, 20}, // the viewer's hidden cursor: the last cell of the key bar's row
-        {80, 25, 80, 25, 80, 25}, {10, 5, 64, 20, 10, 5},
-        {1, 22, 64, 20, 1, 19},   // a hidden text row: the last text row shown
-        {80, 25, 120, 50, 80, 25}, {5, 3, 1, 1, 1, 1},
+        {80, 25, 64, 20, 64, 20, 64}, // the viewer's hidden cursor: the last cell of the key bar's row
+        {80, 25, 80, 25, 80, 25, 80}, {10, 5, 64, 20, 10, 5, 64},
+        {1, 22, 64, 20, 1, 19, 64},   // a hidden text row: the last text row shown
+        {80, 25, 120, 50, 80, 25, 80}, {5, 3, 1, 1, 1, 1, 1},
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(layout::shown_columns(c.window_columns), c.expected_shown_columns) << c.window_columns;
         EXPECT_EQ(layout::cursor_column(c.column, c.window_columns), c.expected_column) << c.column << "," << c.row;
         EXPECT_EQ(layout::cursor_row(c.row, c.window_rows, 1), c.expected_row) << c.column << "," << c.row;
     }

@@ -1,8 +1,8 @@
-#include "platform/windows/paths.h"
+#include "platform/dos_paths.h"
 
 #include <vector>
 
-namespace platform::windows_paths {
+namespace platform::dos_paths {
 namespace {
 
 constexpr char separator = '\\';
@@ -94,4 +94,4 @@ ByteString shortened_head(std::string_view full_path) {
     return head;
 }
 
-} // namespace platform::windows_paths
+} // namespace platform::dos_paths

@@ -1,4 +1,5 @@
-// Windows path names, resolved as the program's full path and title show them.
+// DOS and Windows path names, resolved as the program's full path and title show them
+// on Windows and in the web page.
 // Pure and free of Windows types, so that it builds and is tested everywhere.
 #pragma once
 #include <string>
@@ -6,7 +7,7 @@
 
 #include "platform/bytes.h"
 
-namespace platform::windows_paths {
+namespace platform::dos_paths {
 
 // True when the name begins with a drive and a colon ("D:", "d:texte").
 bool names_drive(std::string_view name);
@@ -20,4 +21,4 @@ std::string resolve(std::string_view name, std::string_view directory);
 // How a shortened full path begins: its drive, then "\...".
 ByteString shortened_head(std::string_view full_path);
 
-} // namespace platform::windows_paths
+} // namespace platform::dos_paths

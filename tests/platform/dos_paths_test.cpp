@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/windows/paths.h"
+#include "platform/dos_paths.h"
 
-namespace windows_paths = platform::windows_paths;
+namespace dos_paths = platform::dos_paths;
 
 TEST(WindowsPaths, ResolveAgainstTheDrivesDirectory) {
     const struct {
@@ -33,14 +33,14 @@ TEST(WindowsPaths, ResolveAgainstTheDrivesDirectory) {
         {"f.txt", "\\\\server\\share\\dir", "\\\\SERVER\\SHARE\\DIR\\F.TXT"},
         {"\\f.txt", "\\\\server\\share\\dir", "\\\\SERVER\\SHARE\\F.TXT"},
     };
-    for (const auto& c : cases) EXPECT_EQ(windows_paths::resolve(c.name, c.directory), c.full) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(dos_paths::resolve(c.name, c.directory), c.full) << c.name;
 }
 
 TEST(WindowsPaths, NamesDriveAndShortenedHead) {
-    EXPECT_TRUE(windows_paths::names_drive("d:"));
-    EXPECT_TRUE(windows_paths::names_drive("C:\\x"));
-    EXPECT_FALSE(windows_paths::names_drive("d"));
-    EXPECT_FALSE(windows_paths::names_drive("\\\\server\\share"));
-    EXPECT_EQ(windows_paths::shortened_head("C:\\TEXTE\\A.TXT").view(), "C:\\...");
-    EXPECT_EQ(windows_paths::shortened_head("\\\\SERVER\\SHARE\\A.TXT").view(), "\\\\\\...");
+    EXPECT_TRUE(dos_paths::names_drive("d:"));
+    EXPECT_TRUE(dos_paths::names_drive("C:\\x"));
+    EXPECT_FALSE(dos_paths::names_drive("d"));
+    EXPECT_FALSE(dos_paths::names_drive("\\\\server\\share"));
+    EXPECT_EQ(dos_paths::shortened_head("C:\\TEXTE\\A.TXT").view(), "C:\\...");
+    EXPECT_EQ(dos_paths::shortened_head("\\\\SERVER\\SHARE\\A.TXT").view(), "\\\\\\...");
 }
