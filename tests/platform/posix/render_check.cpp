@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/output.h"
 #include "platform/renderer.h"
+#include "fuzz_input.h"
 #include "pty_session.h"
 
 namespace render_check {
@@ -143,15 +144,8 @@ std::string spared_edit(const Replay& replay, const Sequence& edit) {
     return "\x1b[" + std::to_string(count < most ? count : most) + edit.final_byte;
 }
 
-// The operations, read from the input bytes.
-struct Reader {
-    const std::uint8_t* data;
-    std::size_t length;
-    std::size_t at = 0;
-
-    bool more() const { return at < length; }
-    int next() { return at < length ? data[at++] : 0; }
-};
+// The operations are read from the input bytes.
+using Reader = fuzz_input::Input;
 
 // The viewer's kind of screen: bars in 0x30, text rows of letters in 0x1B, the status in 0x3E.
 void draw_start(Reader& in) {
@@ -164,8 +158,8 @@ void draw_start(Reader& in) {
         console::set_attribute(bar ? 0x30 : 0x1B);
         console::move_cursor(1, row);
         console::clear_to_end_of_line();
-        std::string line(static_cast<std::size_t>(bar ? 20 : in.next() % 80), ' ');
-        for (char& c : line) c = static_cast<char>('a' + in.next() % 26);
+        std::string line(static_cast<std::size_t>(bar ? 20 : in.byte() % 80), ' ');
+        for (char& c : line) c = static_cast<char>('a' + in.byte() % 26);
         console::write_glyphs(line);
     }
     console::hide_cursor();
@@ -187,8 +181,8 @@ void put_row(int row, const console::Cell* cells) {
 // The view moves as the viewer's keys move it: the text rows by whole rows and columns,
 // new cells coming in. The move is noted as the viewer notes it, or not at all, or wrongly.
 void move_view(Reader& in) {
-    const int rows = in.next() % 9 - 4;
-    const int columns = in.next() % 4 == 0 ? in.next() % 21 - 10 : 0;
+    const int rows = in.byte() % 9 - 4;
+    const int columns = in.byte() % 4 == 0 ? in.byte() % 21 - 10 : 0;
     console::Cell cells[console::screen_rows + 1][console::screen_columns];
     for (int row = first_text_row; row <= last_text_row; ++row)
         std::memcpy(cells[row], console::row_cells(row), sizeof cells[row]);
@@ -203,7 +197,7 @@ void move_view(Reader& in) {
         }
         put_row(row, moved);
     }
-    switch (in.next() % 3) {
+    switch (in.byte() % 3) {
     case 0: break;
     case 1: console::note_text_moved(rows, columns); break;
     default: console::note_text_moved(rows + 1, columns - 1); break;
@@ -222,29 +216,29 @@ void shift_row(int row, int shift) {
 }
 
 void write_text_row(Reader& in) {
-    const int row = first_text_row + in.next() % (last_text_row - first_text_row + 1);
+    const int row = first_text_row + in.byte() % (last_text_row - first_text_row + 1);
     console::set_attribute(0x1B);
     console::move_cursor(1, row);
     console::clear_to_end_of_line();
-    std::string line(static_cast<std::size_t>(in.next() % 80), ' ');
-    for (char& c : line) c = static_cast<char>(in.next());
+    std::string line(static_cast<std::size_t>(in.byte() % 80), ' ');
+    for (char& c : line) c = static_cast<char>(in.byte());
     console::write_glyphs(line);
 }
 
 void apply_operation(Reader& in) {
-    switch (in.next() % 9) {
-    case 0: console::set_attribute(static_cast<unsigned char>(in.next())); break;
-    case 1: console::move_cursor(1 + in.next() % console::screen_columns, 1 + in.next() % console::screen_rows); break;
+    switch (in.byte() % 9) {
+    case 0: console::set_attribute(static_cast<unsigned char>(in.byte())); break;
+    case 1: console::move_cursor(1 + in.byte() % console::screen_columns, 1 + in.byte() % console::screen_rows); break;
     case 2: {
-        std::string bytes(static_cast<std::size_t>(in.next() % 90), ' ');
-        for (char& c : bytes) c = static_cast<char>(in.next());
+        std::string bytes(static_cast<std::size_t>(in.byte() % 90), ' ');
+        for (char& c : bytes) c = static_cast<char>(in.byte());
         console::write_glyphs(bytes);
         break;
     }
     case 3: console::clear_to_end_of_line(); break;
     case 4: move_view(in); break;
-    case 5: shift_row(first_text_row + in.next() % 23, in.next() % 21 - 10); break;
-    case 6: in.next() & 1 ? console::hide_cursor() : console::restore_cursor(); break;
+    case 5: shift_row(first_text_row + in.byte() % 23, in.byte() % 21 - 10); break;
+    case 6: in.byte() & 1 ? console::hide_cursor() : console::restore_cursor(); break;
     case 7: write_text_row(in); break;
     default: break; // a frame
     }
@@ -424,7 +418,7 @@ std::string run_on(testing_support::Emulator& emulator, const Terminal& terminal
         if (failure.empty()) failure = compare(emulator, terminal.profile, size);
         if (failure.empty() && !in.more()) failure = compare_outside(emulator, size);
         if (!failure.empty() || !in.more()) break;
-        for (int operations = 1 + in.next() % 8; operations > 0 && in.more(); --operations) apply_operation(in);
+        for (int operations = 1 + in.byte() % 8; operations > 0 && in.more(); --operations) apply_operation(in);
     }
     platform::renderer::assume_size(0, 0);
     if (failure.empty()) return "";
