@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <regex>
 #include <vector>
 #include <string>
 
@@ -36,24 +37,6 @@ void start_screen() {
     renderer::invalidate();
 }
 
-// A text page as the viewer draws it: rows 2 to 24 in 0x1B, the bars in 0x30.
-void draw_lines(int first) {
-    console::set_attribute(0x30);
-    console::move_cursor(1, 1);
-    console::clear_to_end_of_line();
-    console::write_text(" title");
-    for (int row = 2; row <= 24; ++row) {
-        console::set_attribute(0x1B);
-        console::move_cursor(1, row);
-        console::clear_to_end_of_line();
-        console::write_text("line " + std::to_string(first + row - 2) + " with some more text on it");
-    }
-    console::set_attribute(0x3E);
-    console::move_cursor(65, 25);
-    console::clear_to_end_of_line();
-    console::write_text("Zl:" + std::to_string(first));
-}
-
 void expect_same_screen(const Emulator& emulator) {
     for (int row = 1; row <= 25; ++row)
         for (int column = 1; column <= 80; ++column) {
@@ -64,9 +47,10 @@ void expect_same_screen(const Emulator& emulator) {
         }
 }
 
-// Text rows as the viewer draws them from a first column: rows 2 to 24 hold the given
-// lines (an empty one leaves its row blank), the status field the line number.
-void draw_rows(const std::vector<std::string>& lines, int first_column) {
+// Text rows as the viewer draws them from a first column: rows 2 to 24 in 0x1B hold the
+// given lines (an empty one leaves its row blank), the status field in 0x3E the status
+// text, the column when none is given.
+void draw_rows(const std::vector<std::string>& lines, int first_column, const std::string& status = "") {
     for (int row = 2; row <= 24; ++row) {
         console::set_attribute(0x1B);
         console::move_cursor(1, row);
@@ -78,7 +62,19 @@ void draw_rows(const std::vector<std::string>& lines, int first_column) {
     console::set_attribute(0x3E);
     console::move_cursor(65, 25);
     console::clear_to_end_of_line();
-    console::write_text("Sp:" + std::to_string(first_column));
+    console::write_text(status.empty() ? "Sp:" + std::to_string(first_column) : status);
+}
+
+// A page of numbered lines from first as the viewer draws it, with the title bar in 0x30
+// and the line number in the status field.
+void draw_lines(int first) {
+    console::set_attribute(0x30);
+    console::move_cursor(1, 1);
+    console::clear_to_end_of_line();
+    console::write_text(" title");
+    std::vector<std::string> lines;
+    for (int i = 0; i < 23; ++i) lines.push_back("line " + std::to_string(first + i) + " with some more text on it");
+    draw_rows(lines, 1, "Zl:" + std::to_string(first));
 }
 
 // Every cell's glyph on a terminal of the given rows: a shorter one keeps row 25 at its bottom.
@@ -266,10 +262,11 @@ TEST(Renderer, TheLinuxConsoleKeepsNoOldRowWhenTheLowerRowsGoBlank) {
         int before_column;
         const std::vector<std::string>& after;
         int after_column;
+        int first_blank_row; // where the delete-lines goes
     } cases[] = {
-        {"End from a full page", full, 1, end_page, 1},
-        {"ten columns right", long_and_short, 1, long_and_short, 11},
-        {"one column right", long_and_short, 10, long_and_short, 11},
+        {"End from a full page", full, 1, end_page, 1, 3},
+        {"ten columns right", long_and_short, 1, long_and_short, 11, 10},
+        {"one column right", long_and_short, 10, long_and_short, 11, 10},
     };
     for (const int rows : {25, 24})
         for (const auto& c : cases) {
@@ -284,9 +281,20 @@ TEST(Renderer, TheLinuxConsoleKeepsNoOldRowWhenTheLowerRowsGoBlank) {
             render_check::feed(replay, frame());
             draw_rows(c.after, c.after_column);
             const std::string bytes = frame();
-            render_check::feed(replay, bytes);
+            // One delete-lines (CSI count M, not the reverse index ESC M) from the first row to
+            // blank, of all rows to the region's bottom but the one the console spares.
+            std::smatch deletes;
+            ASSERT_TRUE(std::regex_search(bytes, deletes, std::regex("\x1b\\[([0-9]*)M"))) << when << ": " << bytes;
+            const std::size_t at = static_cast<std::size_t>(deletes.position(0));
+            render_check::feed(replay, bytes.substr(0, at));
+            EXPECT_EQ(emulator.cursor_row(), c.first_blank_row) << when;
+            const int region_bottom = rows == 25 ? 24 : 23;
+            EXPECT_EQ(deletes[1].str(), std::to_string(region_bottom - c.first_blank_row)) << when;
+            const std::string after = bytes.substr(at);
+            EXPECT_FALSE(std::regex_search(after.substr(deletes.length(0)), std::regex("\x1b\\[[0-9]*M")))
+                << when << ": more than one delete-lines: " << bytes;
+            render_check::feed(replay, after);
             expect_terminal_shows_screen(emulator, rows, when);
-            EXPECT_NE(bytes.find("M"), std::string::npos) << when << ": the lower rows not deleted at once: " << bytes;
         }
     renderer::assume_size(0, 0);
     start_screen();
