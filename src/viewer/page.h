@@ -23,8 +23,10 @@ struct ViewPosition {
 // True when the page shows another position than the view's, or none yet.
 bool page_out_of_date(const ViewPosition& position);
 
-// Draws the lines of the view's page from its first column on, then the status. The shown
-// fields still hold what the screen showed before.
+// Draws the lines of the view's page from its first column on, each row cleared before its
+// line goes in (a row past the text's end filled with blanks), then the status. The shown
+// fields still hold what the screen showed before: the console is told how far the text
+// moved from there.
 void draw_page(const ViewPosition& position);
 
 // The shown fields take the view's position: the page now shows it.

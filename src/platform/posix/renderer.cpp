@@ -27,6 +27,8 @@ using console::screen_rows;
 using cursor_moves::Kind;
 
 constexpr int unknown = -1;
+// Every value a cell's attribute byte can take.
+constexpr int attribute_count = 1 << (8 * sizeof(TextAttribute));
 
 // What the terminal shows, and what is known of its state. Rows are the screen's,
 // cursor positions the terminal's.
@@ -129,12 +131,12 @@ bool can_set_region() {
 
 // The attribute most blanks of the screen have: clearing in it leaves least to paint.
 int commonest_blank_attribute() {
-    int counts[256] = {};
+    int counts[attribute_count] = {};
     for (int row = 1; row <= screen_rows; ++row)
         for (int c = 1; c <= screen_columns; ++c)
             if (is_blank(wanted(c, row))) ++counts[wanted(c, row).attribute];
     int best = console::normal_attribute;
-    for (int a = 0; a < 256; ++a)
+    for (int a = 0; a < attribute_count; ++a)
         if (counts[a] > counts[best]) best = a;
     return best;
 }

@@ -1,6 +1,8 @@
 // What the terminal shows, as far as the renderer knows it, and the ways to change it:
 // the front buffer of cells, the cursor, the pen, the scroll region, and the output of
 // single cells and erased runs. The row diff and the scrolling build on these.
+// Namespace renderer::front; there is no renderer_front.cpp: these are defined in
+// renderer.cpp, beside the frame that uses them.
 #pragma once
 
 #include "platform/console.h"

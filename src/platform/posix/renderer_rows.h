@@ -1,6 +1,6 @@
 // The per-cell diff of one row: writes the cells that differ from what the terminal
 // shows, erases long blank runs, and rewrites a few right cells where that is shorter
-// than moving past them.
+// than moving past them. Namespace renderer::row_diff, defined in renderer_rows.cpp.
 #pragma once
 
 namespace platform::renderer::row_diff {

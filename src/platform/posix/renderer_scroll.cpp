@@ -26,6 +26,10 @@ constexpr int shortest_blank_tail = 2;
 // Up to this many rows are scrolled with single line feeds or reverse indexes.
 constexpr int longest_single_steps = 2;
 
+// FNV-1a over 64 bits: its offset basis and prime.
+constexpr std::uint64_t fnv_offset_basis = 1469598103934665603ull;
+constexpr std::uint64_t fnv_prime = 1099511628211ull;
+
 std::uint64_t cell_key(Cell c) { return static_cast<std::uint64_t>(c.byte) << 8 | c.attribute; }
 
 // A row whose cells are all alike, as after a clear, looks the same however it is shifted.
@@ -38,9 +42,9 @@ bool row_is_uniform(int row) {
 // Row fingerprints, so that trying 44 shifts costs 44 x 23 comparisons of numbers. A
 // collision costs only bytes: every row is compared cell by cell when it is painted.
 std::uint64_t hash_row(const Cell* cells, bool normalise) {
-    std::uint64_t hash = 1469598103934665603ull;
+    std::uint64_t hash = fnv_offset_basis;
     for (int c = 0; c < screen_columns; ++c)
-        hash = (hash ^ cell_key(normalise ? as_shown(cells[c]) : cells[c])) * 1099511628211ull;
+        hash = (hash ^ cell_key(normalise ? as_shown(cells[c]) : cells[c])) * fnv_prime;
     return hash;
 }
 

@@ -2,6 +2,7 @@
 // the rows cell by cell: the text rows moved up or down in the scroll region, a row moved
 // sideways, the rows at the region's bottom blanked at once. Each edit is applied to the
 // front buffer as the terminal applies it; the row diff then paints what is still wrong.
+// Namespace renderer::scrolling, defined in renderer_scroll.cpp.
 #pragma once
 
 #include "platform/console.h"
