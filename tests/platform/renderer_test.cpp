@@ -137,10 +137,19 @@ TEST(Renderer, ColoursMapToTheAnsiPalette) {
 TEST(Renderer, AFlushAfterNoChangeWritesNothing) {
     start_screen();
     draw_lines(1);
-    EXPECT_FALSE(frame().empty());
+    Emulator emulator;
+    const std::string first = frame();
+    EXPECT_FALSE(first.empty());
+    emulator.feed(first);
     EXPECT_EQ(frame(), "");
     draw_lines(1); // the same cells drawn again
     EXPECT_EQ(frame(), "");
+    // No cell written, only the cursor moved: the cursor still goes there.
+    console::move_cursor(10, 5);
+    emulator.feed(frame());
+    EXPECT_EQ(emulator.cursor_column(), 10);
+    EXPECT_EQ(emulator.cursor_row(), 5);
+    expect_same_screen(emulator);
 }
 
 TEST(Renderer, OnlyChangedCellsAreSent) {
