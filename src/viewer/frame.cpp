@@ -41,8 +41,7 @@ void fill_at(int count, char byte, int row, int column, TextAttribute attribute)
     std::memset(run.bytes, byte, run.length);
     console::set_attribute(attribute);
     console::move_cursor(column, row);
-    // As glyphs: the run is never a control, and glyphs go in without a look for one.
-    console::write_glyphs(run.view());
+    console::write_text(run.view());
 }
 
 void write_centred(int left, int right, int row, std::string_view text, TextAttribute attribute) {

@@ -32,7 +32,7 @@ constexpr int row_fill_width = 79;
 void write_at(std::string_view text, int row, int column, TextAttribute attribute);
 // write_at for text from outside: every byte shows as its glyph, controls too.
 void write_glyphs_at(std::string_view text, int row, int column, TextAttribute attribute);
-// Writes count copies of a byte from (column, row), shown as its glyph; nothing is cleared.
+// Writes count copies of a byte from (column, row) as write_text does; nothing is cleared.
 void fill_at(int count, char byte, int row, int column, TextAttribute attribute);
 // Writes the text centred between left and right, every byte as its glyph; nothing is cleared.
 void write_centred(int left, int right, int row, std::string_view text, TextAttribute attribute);
