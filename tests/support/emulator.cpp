@@ -15,8 +15,14 @@ int on_property(VTermProp property, VTermValue* value, void* user) {
     return 1;
 }
 
+int on_damage(VTermRect rect, void* user) {
+    static_cast<Emulator*>(user)->note_damage(rect.start_row, rect.end_row);
+    return 1;
+}
+
 const VTermScreenCallbacks callbacks = [] {
     VTermScreenCallbacks c{};
+    c.damage = on_damage;
     c.settermprop = on_property;
     return c;
 }();
@@ -54,7 +60,7 @@ int colour_index(const VTermColor& colour, bool foreground) {
 
 } // namespace
 
-Emulator::Emulator(int columns, int rows) : columns_(columns), rows_(rows) {
+Emulator::Emulator(int columns, int rows) : columns_(columns), rows_(rows), damaged_rows_(static_cast<std::size_t>(rows), 1) {
     vterm_ = vterm_new(rows, columns);
     vterm_set_utf8(vterm_, 1);
     screen_ = vterm_obtain_screen(vterm_);
@@ -70,7 +76,15 @@ void Emulator::feed(const std::string& bytes) { vterm_input_write(vterm_, bytes.
 void Emulator::resize(int columns, int rows) {
     columns_ = columns > 0 ? columns : 1;
     rows_ = rows > 0 ? rows : 1;
+    damaged_rows_.assign(static_cast<std::size_t>(rows_), 1);
     vterm_set_size(vterm_, rows_, columns_);
+}
+
+void Emulator::forget_damage() { damaged_rows_.assign(damaged_rows_.size(), 0); }
+
+void Emulator::note_damage(int first, int last) {
+    for (int row = first < 0 ? 0 : first; row < last && row < static_cast<int>(damaged_rows_.size()); ++row)
+        damaged_rows_[static_cast<std::size_t>(row)] = 1;
 }
 
 std::string Emulator::row_text(int row) const {

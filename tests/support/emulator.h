@@ -2,6 +2,7 @@
 // user's terminal would show, cell by cell.
 #pragma once
 #include <string>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -57,6 +58,12 @@ public:
     int rows() const { return rows_; }
     // libvterm's property callback.
     void set_property(int property, bool value);
+    // Whether libvterm changed a cell of the row (1-based) since forget_damage(): every
+    // write, erase, scroll and move of cells reports the rows it touched.
+    bool row_damaged(int row) const { return damaged_rows_[static_cast<std::size_t>(row - 1)] != 0; }
+    void forget_damage();
+    // libvterm's damage callback: rows first to last (0-based, last excluded) changed.
+    void note_damage(int first, int last);
 
 private:
     int columns_;
@@ -65,6 +72,7 @@ private:
     VTermScreen* screen_ = nullptr;
     bool cursor_visible_ = true;
     bool alternate_screen_ = false;
+    std::vector<unsigned char> damaged_rows_;
 };
 
 } // namespace testing_support

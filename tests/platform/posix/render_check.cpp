@@ -267,10 +267,31 @@ std::string where(int column, int row) {
     return "cell " + std::to_string(column) + "," + std::to_string(row) + ": ";
 }
 
+// The buffer's rows as the last frame showed them rightly. A row that neither the buffer
+// nor libvterm (its damage report) changed since still shows rightly, so a frame needs
+// comparing only where one of them did.
+struct Compared {
+    bool any = false;
+    console::Cell cells[console::screen_rows][console::screen_columns];
+};
+Compared compared;
+
+bool needs_comparing(const testing_support::Emulator& emulator, int row, int at) {
+    return !compared.any || emulator.row_damaged(at) ||
+           std::memcmp(compared.cells[row - 1], console::row_cells(row), sizeof compared.cells[0]) != 0;
+}
+
+void note_compared(testing_support::Emulator& emulator) {
+    for (int row = 1; row <= console::screen_rows; ++row)
+        std::memcpy(compared.cells[row - 1], console::row_cells(row), sizeof compared.cells[0]);
+    compared.any = true;
+    emulator.forget_damage();
+}
+
 std::string compare(const testing_support::Emulator& emulator, const Profile& profile, Size size) {
     for (int row = 1; row <= console::screen_rows; ++row) {
         const int at = terminal_row(row, size);
-        if (at == 0) continue;
+        if (at == 0 || !needs_comparing(emulator, row, at)) continue;
         const console::Cell* cells = console::row_cells(row);
         for (int column = 1; column <= console::screen_columns && column <= size.columns; ++column) {
             const console::Cell cell = cells[column - 1];
@@ -408,6 +429,7 @@ std::string run_on(testing_support::Emulator& emulator, const Terminal& terminal
     platform::renderer::invalidate();
     emulator.feed(std::string(reset_terminal));
     Replay replay = replay_on(emulator, terminal.profile);
+    compared.any = false;
     std::string failure;
     int frames = 0;
     while (failure.empty()) {
@@ -416,6 +438,7 @@ std::string run_on(testing_support::Emulator& emulator, const Terminal& terminal
         ++frames;
         failure = forbidden_sequences(bytes, terminal.profile);
         if (failure.empty()) failure = compare(emulator, terminal.profile, size);
+        if (failure.empty()) note_compared(emulator);
         if (failure.empty() && !in.more()) failure = compare_outside(emulator, size);
         if (!failure.empty() || !in.more()) break;
         for (int operations = 1 + in.byte() % 8; operations > 0 && in.more(); --operations) apply_operation(in);
