@@ -17,6 +17,10 @@ ByteString argument(int n);
 // Argument n exactly as the user gave it: the name every file-system call uses.
 const char* native_argument(int n);
 
+// For the backends' start(): the words of the command line, the program's name first.
+// They must live for the whole run.
+void keep_command_line(int count, const char* const* words);
+
 // Hands the terminal back and ends the process. Normal-console text still buffered is
 // written; a frame not yet shown is dropped.
 [[noreturn]] void exit(int code);

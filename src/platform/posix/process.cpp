@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/output.h"
 #include "platform/posix/tty.h"
 #include "platform/terminal.h"
@@ -11,28 +10,14 @@
 namespace platform::process {
 namespace {
 
-struct CommandLine {
-    int count = 0;
-    char** words = nullptr;
-};
-
-CommandLine command_line;
 constexpr int exit_code_output_failed = 1;
 
 } // namespace
 
 void start(int count, char** words) {
-    command_line = {count, words};
+    keep_command_line(count, words);
     console::reset();
     terminal::install_signal_handlers();
-}
-
-int argument_count() { return command_line.count > 0 ? command_line.count - 1 : 0; }
-
-ByteString argument(int n) { return cp437::from_utf8(native_argument(n)); }
-
-const char* native_argument(int n) {
-    return n >= 1 && n <= argument_count() ? command_line.words[n] : "";
 }
 
 void exit(int code) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/output.h"
 #include "platform/terminal.h"
 #include "platform/windows/command_line.h"
@@ -16,8 +15,10 @@
 namespace platform::process {
 namespace {
 
-// The words of the command line in UTF-8, the program's name first.
+// The words of the command line in UTF-8, the program's name first, and the pointers
+// the command line is read through.
 std::vector<std::string> words;
+std::vector<const char*> word_pointers;
 constexpr int exit_code_output_failed = 1;
 
 } // namespace
@@ -25,16 +26,11 @@ constexpr int exit_code_output_failed = 1;
 // The C runtime's argv is in the ANSI code page, which loses names; the wide command line does not.
 void start(int, char**) {
     words = command_line::split(wide::to_utf8(::GetCommandLineW()));
+    word_pointers.clear();
+    for (const std::string& word : words) word_pointers.push_back(word.c_str());
+    keep_command_line(static_cast<int>(word_pointers.size()), word_pointers.data());
     console::reset();
     terminal::install_signal_handlers();
-}
-
-int argument_count() { return words.empty() ? 0 : static_cast<int>(words.size()) - 1; }
-
-ByteString argument(int n) { return cp437::from_utf8(native_argument(n)); }
-
-const char* native_argument(int n) {
-    return n >= 1 && n <= argument_count() ? words[static_cast<std::size_t>(n)].c_str() : "";
 }
 
 void exit(int code) {
