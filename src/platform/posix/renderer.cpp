@@ -114,7 +114,7 @@ void insert_corner_cell(int column, int at, Cell corner, Cell before) {
 void choose_region() {
     const int first = console::first_scrolling_row();
     const int last = console::last_scrolling_row();
-    state.pinned_rows = first > 0 ? screen_rows - last : 0;
+    state.pinned_rows = screen_layout::pinned_rows(first, last);
     state.region_top = state.region_bottom = 0;
     if (first == 0) return;
     int bottom = last;
@@ -208,18 +208,9 @@ Cell* shown_row(int row) { return state.cells[row - 1]; }
 
 int terminal_columns() { return state.columns; }
 int terminal_rows() { return state.rows; }
-int visible_columns() { return state.columns < screen_columns ? state.columns : screen_columns; }
+int visible_columns() { return screen_layout::shown_columns(state.columns); }
 
-// On a terminal shorter than the screen the rows below the scrolling rows stay at its
-// bottom and the scrolling rows lose their last ones.
-int terminal_row(int row) {
-    if (state.rows >= screen_rows) return row;
-    if (row > screen_rows - state.pinned_rows) {
-        const int at = state.rows - (screen_rows - row);
-        return at >= 1 ? at : off_terminal;
-    }
-    return row <= state.rows - state.pinned_rows ? row : off_terminal;
-}
+int terminal_row(int row) { return screen_layout::window_row(row, state.rows, state.pinned_rows); }
 
 Region region() { return {state.region_top, state.region_bottom, state.region_set}; }
 

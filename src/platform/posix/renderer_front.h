@@ -8,13 +8,14 @@
 #include "platform/console.h"
 #include "platform/posix/capabilities.h"
 #include "platform/posix/cursor_moves.h"
+#include "platform/screen_layout.h"
 
 namespace platform::renderer::front {
 
 using console::Cell;
 
 // terminal_row()'s answer for a screen row the terminal has no room for.
-constexpr int off_terminal = 0;
+constexpr int off_terminal = screen_layout::hidden;
 
 const capabilities::Profile& profile();
 

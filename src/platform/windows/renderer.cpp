@@ -4,7 +4,7 @@
 #include "platform/console.h"
 #include "platform/windows/console_cells.h"
 #include "platform/windows/console_handles.h"
-#include "platform/windows/screen_layout.h"
+#include "platform/screen_layout.h"
 
 namespace platform::renderer {
 namespace {

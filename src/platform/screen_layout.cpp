@@ -1,4 +1,4 @@
-#include "platform/windows/screen_layout.h"
+#include "platform/screen_layout.h"
 
 #include "platform/console.h"
 

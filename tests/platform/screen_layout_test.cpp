@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/windows/screen_layout.h"
+#include "platform/screen_layout.h"
 
 namespace layout = platform::screen_layout;
 

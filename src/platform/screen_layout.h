@@ -1,8 +1,8 @@
-// Where the 80x25 screen goes in a console window of any size, laid out as a POSIX
-// terminal of that size shows it: the rows below the scrolling rows (the key bar) stay
-// on the window's last rows, the scrolling rows lose their last ones first, and the
-// columns past the window's width are cut off. In a larger window the screen sits at
-// the top left. Pure and free of Windows types, so that it is tested everywhere.
+// Where the 80x25 screen goes in a terminal or console window of any size: the rows
+// below the scrolling rows (the key bar) stay on the window's last rows, the scrolling
+// rows lose their last ones first, and the columns past the window's width are cut off.
+// In a larger window the screen sits at the top left. The POSIX renderer and the
+// Windows console lay the screen out by it alike.
 #pragma once
 
 namespace platform::screen_layout {
