@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
-#include <regex>
 #include <vector>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "platform/renderer.h"
 #include "posix/render_check.h"
 #include "pty_session.h"
+#include "control_sequences.h"
 
 namespace console = platform::console;
 namespace renderer = platform::renderer;
@@ -292,17 +292,16 @@ TEST(Renderer, TheLinuxConsoleKeepsNoOldRowWhenTheLowerRowsGoBlank) {
             const std::string bytes = frame();
             // One delete-lines (CSI count M, not the reverse index ESC M) from the first row to
             // blank, of all rows to the region's bottom but the one the console spares.
-            std::smatch deletes;
-            ASSERT_TRUE(std::regex_search(bytes, deletes, std::regex("\x1b\\[([0-9]*)M"))) << when << ": " << bytes;
-            const std::size_t at = static_cast<std::size_t>(deletes.position(0));
+            std::vector<testing_support::ControlSequence> deletes;
+            for (const auto& sequence : testing_support::control_sequences(bytes))
+                if (sequence.final_byte == 'M' && sequence.intermediates.empty()) deletes.push_back(sequence);
+            ASSERT_EQ(deletes.size(), 1u) << when << ": " << bytes;
+            const std::size_t at = bytes.find("\x1b[" + deletes[0].parameters + "M");
             render_check::feed(replay, bytes.substr(0, at));
             EXPECT_EQ(emulator.cursor_row(), c.first_blank_row) << when;
             const int region_bottom = rows == 25 ? 24 : 23;
-            EXPECT_EQ(deletes[1].str(), std::to_string(region_bottom - c.first_blank_row)) << when;
-            const std::string after = bytes.substr(at);
-            EXPECT_FALSE(std::regex_search(after.substr(deletes.length(0)), std::regex("\x1b\\[[0-9]*M")))
-                << when << ": more than one delete-lines: " << bytes;
-            render_check::feed(replay, after);
+            EXPECT_EQ(deletes[0].parameters, std::to_string(region_bottom - c.first_blank_row)) << when;
+            render_check::feed(replay, bytes.substr(at));
             expect_terminal_shows_screen(emulator, rows, when);
         }
     renderer::assume_size(0, 0);
@@ -346,7 +345,8 @@ TEST(Renderer, ANotedMoveIsTriedFirstAndCheckedAgainstTheCells) {
         emulator.feed(bytes);
         expect_terminal_shows_screen(emulator, 25, c.name);
         EXPECT_LE(bytes.size(), c.most_bytes) << c.name << ": " << bytes;
-        EXPECT_EQ(bytes.find("\x1b[P") != std::string::npos, c.shifts_sideways) << c.name << ": " << bytes;
+        const bool shifted = testing_support::sends(bytes, 'P') || testing_support::sends(bytes, '@');
+        EXPECT_EQ(shifted, c.shifts_sideways) << c.name << ": " << bytes;
     }
     start_screen();
 }
