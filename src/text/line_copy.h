@@ -31,8 +31,11 @@ static_assert(reader::readable_past_end >= search_step - 1,
 // CR; nullptr when none comes before limit or within longest_line bytes. May read up to
 // search_step - 1 bytes past limit and write up to widest_copy bytes.
 inline const char* portable(const char* from, const char* limit, unsigned char* to) {
-    const auto* at = static_cast<const char*>(std::memchr(from, reader::carriage_return, static_cast<std::size_t>(limit - from)));
-    if (at == nullptr || static_cast<std::size_t>(at - from) > reader::longest_line) return nullptr;
+    // A CR past the longest line's bytes is of no use: the search stops there.
+    const auto room = static_cast<std::size_t>(limit - from);
+    const std::size_t searched = room < reader::longest_line + 1 ? room : reader::longest_line + 1;
+    const auto* at = static_cast<const char*>(std::memchr(from, reader::carriage_return, searched));
+    if (at == nullptr) return nullptr;
     std::memcpy(to, from, static_cast<std::size_t>(at - from));
     return at;
 }
