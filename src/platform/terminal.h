@@ -31,6 +31,9 @@ void enter_full_screen();
 // Idempotent and async-signal-safe.
 void restore();
 
+// The exit code of a run broken off with Ctrl+Break (Ctrl+C).
+constexpr int exit_code_break = 255;
+
 // Ends the run as Ctrl+Break does: restores the terminal, writes "^C" and a line end,
 // exit code 255. Async-signal-safe.
 [[noreturn]] void break_off();

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int default_columns = 80;
 constexpr int default_rows = 25;
-constexpr int exit_code_break = 255;
 constexpr int no_descriptor = -1;
 constexpr char controlling_terminal[] = "/dev/tty";
 

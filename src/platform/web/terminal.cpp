@@ -9,7 +9,6 @@
 namespace platform::terminal {
 namespace {
 
-constexpr int exit_code_break = 255;
 
 } // namespace
 

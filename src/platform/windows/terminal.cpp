@@ -13,7 +13,6 @@ namespace {
 
 constexpr int default_columns = 80;
 constexpr int default_rows = 25;
-constexpr UINT exit_code_break = 255;
 // Keys as records: no line editing, no echo, no Ctrl+C handling by the console (it
 // comes as character 3), no quick edit (a mouse selection would freeze the screen).
 constexpr DWORD full_screen_input_mode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
@@ -337,7 +336,7 @@ void break_off() {
     restore();
     static constexpr char line[] = "^C\n";
     write_all(line, sizeof line - 1);
-    ::ExitProcess(exit_code_break);
+    ::ExitProcess(static_cast<UINT>(exit_code_break));
 }
 
 void write_all(const char* bytes, std::size_t length) {
