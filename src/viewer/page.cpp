@@ -34,7 +34,7 @@ void draw_page(const ViewPosition& position) {
     int row = first_text_row;
     for (int i = top_line; i < top_line + page_text_rows; ++i) {
         if (text::has_line(i)) {
-            // Clears the whole row before the glyphs go in: no fill needed first.
+            // write_glyphs_at blanks the row from column 1 before the line goes in.
             const std::string_view line = text::line(i);
             const std::size_t start = static_cast<std::size_t>(first_column - 1);
             const std::string_view slice = start < line.size() ? line.substr(start, shown_columns) : "";
