@@ -42,7 +42,6 @@ void fill(Cell* first, int count, Cell value) {
 }
 
 void scroll_up() {
-    screen.cells_changed = true;
     for (int row = 0; row + 1 < screen_rows; ++row)
         for (int column = 0; column < screen_columns; ++column)
             screen.cells[row][column] = screen.cells[row + 1][column];
