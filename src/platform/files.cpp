@@ -9,7 +9,16 @@ read_ahead::Block ahead;
 
 } // namespace
 
-void forget_read_ahead() { read_ahead::forget(ahead); }
+// The bytes read ahead belong to the file open when they were read.
+void open_for_reading(const char* name) {
+    read_ahead::forget(ahead);
+    backend::open(name);
+}
+
+void close() {
+    read_ahead::forget(ahead);
+    backend::close();
+}
 
 long read_bytes(char* buffer, std::size_t capacity) {
     if (read_ahead::empty(ahead)) {

@@ -47,8 +47,15 @@ std::string full_path(std::string_view name);
 // path's drive, then "\...".
 ByteString shortened_path_head(std::string_view full_path);
 
-// What each backend (posix/, windows/) provides; read_bytes() does the rest.
+// What each backend (posix/, windows/) provides; open_for_reading(), close() and
+// read_bytes() do the rest.
 namespace backend {
+
+// Opens the file for reading and sets the status.
+void open(const char* name);
+
+// Closes the open file and sets the status.
+void close();
 
 // One read from the open file, again after a signal; 0 at its end; -1 on failure, with
 // the status to report in error (also when no file is open).
@@ -58,8 +65,5 @@ long read(char* buffer, std::size_t capacity, int& error);
 void set_status(int status);
 
 } // namespace backend
-
-// Forgets the bytes read ahead; the backend calls it when it opens or closes a file.
-void forget_read_ahead();
 
 } // namespace platform::files

@@ -30,7 +30,7 @@ bool attributes(const char* name, unsigned char& attribute) {
     return true;
 }
 
-void open_for_reading(const char* name) {
+void backend::open(const char* name) {
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
     int descriptor;
     // A FIFO without a writer blocks here; a signal interrupts it and Ctrl+C ends the run.
@@ -39,17 +39,15 @@ void open_for_reading(const char* name) {
     descriptor = descriptors::above_standard(descriptor);
     file.descriptor = descriptor;
     file.status = descriptor < 0 ? (errno != 0 ? errno : status_not_open) : 0;
-    forget_read_ahead();
 }
 
-void close() {
+void backend::close() {
     if (file.descriptor < 0) {
         file.status = status_not_open;
         return;
     }
     if (::close(file.descriptor) != 0) file.status = errno;
     file.descriptor = -1;
-    forget_read_ahead();
 }
 
 namespace backend {

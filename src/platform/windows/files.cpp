@@ -54,22 +54,20 @@ bool attributes(const char* name, unsigned char& attribute) {
     return true;
 }
 
-void open_for_reading(const char* name) {
+void backend::open(const char* name) {
     file.handle = ::CreateFileW(wide::from_utf8(name).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     file.status = file.handle == INVALID_HANDLE_VALUE ? last_error_status() : 0;
-    forget_read_ahead();
 }
 
-void close() {
+void backend::close() {
     if (file.handle == INVALID_HANDLE_VALUE) {
         file.status = status_not_open;
         return;
     }
     if (!::CloseHandle(file.handle)) file.status = last_error_status();
     file.handle = INVALID_HANDLE_VALUE;
-    forget_read_ahead();
 }
 
 namespace backend {
