@@ -168,6 +168,7 @@ const BlatterFiles = (() => {
         current = index;
         fromList = true;
         list.hidden = true;
+        document.getElementById('screen').scrollIntoView({ block: 'nearest' });
         if (folderInput) folderInput.disabled = true;
         startOrWait(item.path, result.bytes, chosenAt);
     }
@@ -219,7 +220,11 @@ const BlatterFiles = (() => {
             status.textContent = `The page opens only files of the site it comes from; it does not fetch ${url.href}.`;
             return;
         }
-        const name = decodeURIComponent(url.pathname.split('/').filter(Boolean).pop() || 'index');
+        const last = url.pathname.split('/').filter(Boolean).pop() || 'index';
+        let name = last;
+        try {
+            name = decodeURIComponent(last);
+        } catch (error) { /* not UTF-8: the name as the address writes it */ }
         fetch(url, { credentials: 'same-origin' })
             .then(response => response.ok ? response.arrayBuffer()
                                           : Promise.reject(new Error(`${response.status} ${response.statusText}`.trim())))

@@ -197,33 +197,32 @@ const BlatterZip = (() => {
         return end <= bytes.length ? { start, end } : null;
     }
 
-    // Inflates data, stopping as soon as more than limit bytes come out: the stream is
+    // Inflates data into size bytes, stopping as soon as more come out: the stream is
     // cancelled there, so an archive that lies about its sizes costs no more than that.
-    async function inflate(data, limit) {
-        const reader = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-        const parts = [];
+    async function inflate(data, size) {
+        let reader;
+        try {
+            reader = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+        } catch (error) {
+            return { unsupported: true };
+        }
+        const out = new Uint8Array(size);
         let total = 0;
         try {
             for (;;) {
                 const { done, value } = await reader.read();
                 if (done) break;
-                total += value.length;
-                if (total > limit) {
+                if (total + value.length > size) {
                     reader.cancel().catch(() => {});
                     return { overflow: true };
                 }
-                parts.push(value);
+                out.set(value, total);
+                total += value.length;
             }
         } catch (error) {
             return { broken: true };
         }
-        const out = new Uint8Array(total);
-        let at = 0;
-        for (const part of parts) {
-            out.set(part, at);
-            at += part.length;
-        }
-        return { bytes: out };
+        return total === size ? { bytes: out } : { short: true };
     }
 
     // A member's bytes: { bytes } or { error } with a sentence for the person.
@@ -237,11 +236,12 @@ const BlatterZip = (() => {
             if (entry.compressedSize !== entry.size) return { error: 'The archive is damaged: this stored member\'s two sizes differ.' };
             out = data;
         } else {
-            const result = await inflate(data, Math.min(entry.size, maxMemberSize));
+            const result = await inflate(data, entry.size);
+            if (result.unsupported) return { error: 'This browser cannot unpack deflated members (it has no DecompressionStream for them).' };
             if (result.overflow) return { error: 'The archive is damaged: this member unpacks to more than its stated size.' };
             if (result.broken) return { error: 'The archive is damaged: this member\'s packed data is broken.' };
+            if (result.short) return { error: 'The archive is damaged: this member unpacks to less than its stated size.' };
             out = result.bytes;
-            if (out.length !== entry.size) return { error: 'The archive is damaged: this member unpacks to less than its stated size.' };
         }
         if (crc32(out) !== entry.crc) return { error: 'The archive is damaged: this member\'s checksum (CRC) does not match its data.' };
         return { bytes: out };
