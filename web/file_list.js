@@ -10,7 +10,7 @@ const BlatterFiles = (() => {
     const folderInput = document.getElementById('folder');
 
     let page = null;      // the page's start(name, bytes, chosenAt) and running()
-    let items = [];       // { path, size, date, problem, read() -> { bytes } or { error } }
+    let items = [];       // { path, size, date, problem, plain (a file, no member), read() -> { bytes } or { error } }
     let current = -1;     // the item whose run is shown, or was shown last
     let fromList = false; // the run on the screen was started from the list
     let waiting = null;   // a run to start when the one on the screen has ended
@@ -83,7 +83,7 @@ const BlatterFiles = (() => {
         const size = source.file ? source.file.size : source.bytes.length;
         const date = source.file ? dateOfTime(source.file.lastModified) : source.date;
         if (!BlatterZip.isZip(await head(source)))
-            return [{ path: source.path, size, date, problem: null, read: () => whole(source).then(bytes => ({ bytes })) }];
+            return [{ path: source.path, size, date, problem: null, plain: true, read: () => whole(source).then(bytes => ({ bytes })) }];
         const bytes = await whole(source);
         const { entries, error } = BlatterZip.list(bytes);
         if (error) return [{ path: source.path, size, date, problem: error, read: null }];
@@ -183,7 +183,7 @@ const BlatterFiles = (() => {
             status.textContent = 'There is no file in what was chosen.';
             return;
         }
-        if (alone && found.length === 1 && found[0].read && found[0].path === sources[0].path) {
+        if (alone && found.length === 1 && found[0].plain) {
             const { bytes, error } = await found[0].read();
             if (error) return void (status.textContent = error);
             items = [];
