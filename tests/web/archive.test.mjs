@@ -239,6 +239,45 @@ describe('several files and archives', () => {
         const rows = await waitForList(page, last);
         assert.deepEqual(rows.map(row => row[0]), ['eins.txt', 'gut.zip/EINS.TXT', 'gut.zip/ZWEI.TXT']);
     });
+
+    test('a dropped folder read through its entries, in batches as a browser reads them', async () => {
+        // A drop from a desktop carries file-system entries, which a script cannot make:
+        // the items give entries built here, a folder's in batches of two.
+        const last = await listed(page);
+        await page.evaluate(() => {
+            const tree = { 'ABLAGE/Z.TXT': 'z\r\n', 'ABLAGE/A.TXT': 'a\r\n', 'ABLAGE/M.TXT': 'm\r\n',
+                           'ABLAGE/UNTER/B.TXT': 'b\r\n', 'LOSE.TXT': 'lose\r\n' };
+            const fileEntry = path => ({ isFile: true, isDirectory: false, fullPath: '/' + path,
+                                         file: done => done(new File([tree[path]], path.split('/').pop())) });
+            const folderEntry = path => {
+                const inside = new Map();
+                for (const name of Object.keys(tree).filter(name => name.startsWith(path + '/'))) {
+                    const part = name.slice(path.length + 1).split('/')[0];
+                    inside.set(part, name === `${path}/${part}` ? fileEntry(name) : folderEntry(`${path}/${part}`));
+                }
+                const entries = [...inside.values()];
+                return { isFile: false, isDirectory: true, fullPath: '/' + path,
+                         createReader: () => ({ readEntries: done => setTimeout(() => done(entries.splice(0, 2))) }) };
+            };
+            const tops = [folderEntry('ABLAGE'), fileEntry('LOSE.TXT')];
+            const transfer = new DataTransfer();
+            for (const entry of tops) transfer.items.add(new File([''], entry.fullPath.slice(1)));
+            DataTransferItem.prototype.webkitGetAsEntry = function () {
+                return tops.find(entry => entry.fullPath === '/' + this.getAsFile().name);
+            };
+            const canvas = document.getElementById('screen');
+            canvas.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        });
+        const rows = await waitForList(page, last);
+        assert.deepEqual(rows.map(row => row[0]), ['LOSE.TXT', 'ABLAGE/A.TXT', 'ABLAGE/M.TXT', 'ABLAGE/Z.TXT', 'ABLAGE/UNTER/B.TXT']);
+        await openByKeys(page, 'ABLAGE/UNTER/B.TXT');
+        await assertScreen(page, viewerScreen(titleOf('ABLAGE/UNTER/B.TXT'), [bytesOf('b')], 1, 1), 'a file of the dropped folder');
+        await page.keyboard.press('Escape');
+        assert.equal(await waitForExit(page), 0);
+        await assertBackAt(page, 'ABLAGE/UNTER/B.TXT');
+        await page.reload();
+        await page.waitForFunction(() => document.getElementById('screen').dataset.state === 'info');
+    });
 });
 
 describe('a file named in the address', () => {
