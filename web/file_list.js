@@ -225,9 +225,11 @@ const BlatterFiles = (() => {
         try {
             name = decodeURIComponent(last);
         } catch (error) { /* not UTF-8: the name as the address writes it */ }
+        // A redirect must not lead the fetch to another site either.
         fetch(url, { credentials: 'same-origin' })
-            .then(response => response.ok ? response.arrayBuffer()
-                                          : Promise.reject(new Error(`${response.status} ${response.statusText}`.trim())))
+            .then(response => !response.ok ? Promise.reject(new Error(`${response.status} ${response.statusText}`.trim()))
+                : new URL(response.url).origin !== location.origin ? Promise.reject(new Error('it leads to another site'))
+                : response.arrayBuffer())
             .then(buffer => take([{ path: name, bytes: new Uint8Array(buffer), date: null }], chosenAt, name),
                   error => { status.textContent = `The page could not fetch ${wanted} (${error.message}).`; });
     }

@@ -289,8 +289,14 @@ describe('a file named in the address', () => {
     };
     before(async () => {
         server = createServer((request, response) => {
-            const [code, type, body] = served[new URL(request.url, 'http://x').pathname] || [404, 'text/plain', () => 'not found'];
-            response.writeHead(code, { 'Content-Type': type });
+            const path = new URL(request.url, 'http://x').pathname;
+            // Another origin (localhost for 127.0.0.1) that would let the page read its files.
+            if (path === '/weiter') {
+                response.writeHead(302, { Location: `http://localhost:${server.address().port}/texte/liesmich.txt` });
+                return response.end();
+            }
+            const [code, type, body] = served[path] || [404, 'text/plain', () => 'not found'];
+            response.writeHead(code, { 'Content-Type': type, 'Access-Control-Allow-Origin': '*' });
             response.end(body());
         });
         await new Promise(done => server.listen(0, '127.0.0.1', done));
@@ -329,16 +335,17 @@ describe('a file named in the address', () => {
     });
 
     test('a missing file and another origin: a message, nothing run', async () => {
-        for (const [file, message, fetched] of [
-            ['texte/fehlt.txt', /could not fetch texte\/fehlt\.txt \(404 Not Found\)/, true],
-            [`http://localhost:${new URL(base).port}/texte/liesmich.txt`, /only files of the site it comes from/, false],
-            ['//example.invalid/x.txt', /only files of the site it comes from/, false],
+        for (const [file, message, requested] of [
+            ['texte/fehlt.txt', /could not fetch texte\/fehlt\.txt \(404 Not Found\)/, 2],
+            [`http://localhost:${new URL(base).port}/texte/liesmich.txt`, /only files of the site it comes from/, 1],
+            ['//example.invalid/x.txt', /only files of the site it comes from/, 1],
+            ['weiter', /could not fetch weiter \(it leads to another site\)/, 3],
         ]) {
             const { opened, requests } = await openAt(file);
             await opened.waitForFunction(() => document.getElementById('screen').dataset.state === 'info');
             await opened.waitForFunction(message => new RegExp(message).test(document.getElementById('status').textContent),
                                          message.source);
-            assert.equal(requests.length, fetched ? 2 : 1, `${file}: requests ${requests}`);
+            assert.equal(requests.length, requested, `${file}: requests ${requests}`);
             assert.equal(await opened.evaluate(() => document.getElementById('screen').dataset.run), '1', file);
             await opened.close();
         }
