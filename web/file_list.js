@@ -13,6 +13,7 @@ const BlatterFiles = (() => {
     let items = [];       // { path, size, date, problem, plain (a file, no member), read() -> { bytes } or { error } }
     let current = -1;     // the item whose run is shown, or was shown last
     let fromList = false; // the run on the screen was started from the list
+    let nextFromList = false; // the run about to start is
     let waiting = null;   // a run to start when the one on the screen has ended
     let busy = false;     // an item is being read or unpacked
     let lists = 0;        // lists shown, for the tests and the bench
@@ -166,10 +167,7 @@ const BlatterFiles = (() => {
             return;
         }
         current = index;
-        fromList = true;
-        list.hidden = true;
-        document.getElementById('screen').scrollIntoView({ block: 'nearest' });
-        if (folderInput) folderInput.disabled = true;
+        nextFromList = true;
         startOrWait(item.path, result.bytes, chosenAt);
     }
 
@@ -188,8 +186,6 @@ const BlatterFiles = (() => {
             if (error) return void (status.textContent = error);
             items = [];
             list.replaceChildren();
-            list.hidden = true;
-            fromList = false;
             startOrWait(found[0].path, bytes, chosenAt);
             return;
         }
@@ -234,6 +230,16 @@ const BlatterFiles = (() => {
                   error => { status.textContent = `The page could not fetch ${wanted} (${error.message}).`; });
     }
 
+    // A run of the page starts: the list makes room for its screen until the run ends.
+    // Only a run started from the list brings the focus back to it.
+    function started() {
+        fromList = nextFromList;
+        nextFromList = false;
+        list.hidden = true;
+        if (folderInput) folderInput.disabled = true;
+        if (fromList) document.getElementById('screen').scrollIntoView({ block: 'nearest' });
+    }
+
     // The page's run ended: a run waiting starts, else the list is back, its focus on
     // the file just read.
     function ended() {
@@ -275,5 +281,5 @@ const BlatterFiles = (() => {
         fetchNamed();
     }
 
-    return { connect, choose, ended };
+    return { connect, choose, started, ended };
 })();

@@ -115,6 +115,7 @@
         timings.chosen = chosenAt;
         timings.firstFrame = 0;
         timings.keys = [];
+        BlatterFiles.started();
         run([name], name, bytes);
         return true;
     }

@@ -185,6 +185,14 @@ describe('several files and archives', () => {
         await page.keyboard.press('Control+c');
         assert.equal(await waitForExit(page), 255);
         await assertBackAt(page, 'ARCHIV.ZIP/ZWEI.TXT');
+        // The sample beside the list: the list makes room while it runs, and is back after.
+        const run = await lastRun(page);
+        await page.click('#sample');
+        await waitForRun(page, run);
+        assert.equal(await page.evaluate(() => document.getElementById('files').hidden), true, 'the list while the sample runs');
+        await page.keyboard.press('Escape');
+        assert.equal(await waitForExit(page), 0);
+        await page.waitForFunction(() => !document.getElementById('files').hidden);
     });
 
     test('a run from the list ended by Close, back to the list', async t => {
