@@ -35,6 +35,9 @@ set(page_inputs
   ${PROJECT_SOURCE_DIR}/web/page.html
   ${PROJECT_SOURCE_DIR}/web/page.css
   ${PROJECT_SOURCE_DIR}/web/page.js
+  ${PROJECT_SOURCE_DIR}/web/zip.js
+  ${PROJECT_SOURCE_DIR}/web/file_list.js
+  ${PROJECT_SOURCE_DIR}/web/file_list.css
   ${PROJECT_SOURCE_DIR}/samples/beispiel.txt
 )
 add_custom_command(

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Puts the page together: web/page.html with its style, the bundled sample, the
-program (emscripten's JavaScript with the WebAssembly inside) and the page's script
-inlined, so that the one file works from disk or from any server.
+program (emscripten's JavaScript with the WebAssembly inside), the ZIP reader, the file
+list and the page's script inlined, so that the one file works from disk or from any server.
 
 Usage: make_page.py PROGRAM.js WEB_DIR SAMPLE OUT.html
 """
@@ -23,7 +23,9 @@ def main():
     parts = {
         "<!-- style -->": "<style>\n" + read(f"{web}/page.css") + "</style>",
         "<!-- sample -->": f'<script type="application/octet-stream" id="sample-text">{sample}</script>',
+        "<!-- file list style -->": "<style>\n" + read(f"{web}/file_list.css") + "</style>",
         "<!-- program -->": "<script>\n" + script(read(program_path)) + "\n</script>",
+        "<!-- file list -->": "<script>\n" + script(read(f"{web}/zip.js")) + script(read(f"{web}/file_list.js")) + "</script>",
         "<!-- page script -->": "<script>\n" + script(read(f"{web}/page.js")) + "</script>",
     }
     for marker, text in parts.items():

@@ -90,33 +90,47 @@
         }
         const module = {
             arguments: args,
-            preRun: [() => { if (!info) module.FS.writeFile('/' + name, bytes); }],
+            preRun: [() => {
+                if (info) return;
+                // A file from a folder or an archive lies in its folders, which the title shows.
+                if (name.includes('/')) module.FS.mkdirTree('/' + name.slice(0, name.lastIndexOf('/')));
+                module.FS.writeFile('/' + name, bytes);
+            }],
             print: () => {},
             printErr: text => console.warn(text),
             blatterPaint: paint,
             blatterBell: bell,
-            onExit: code => ended(code, info),
+            onExit: code => {
+                ended(code, info);
+                BlatterFiles.ended();
+            },
         };
         program = module;
         createBlatter(module);
     }
 
+    // A run of the viewer on a file's name and bytes; false while a run is shown.
+    function start(name, bytes, chosenAt) {
+        if (running) return false;
+        timings.chosen = chosenAt;
+        timings.firstFrame = 0;
+        timings.keys = [];
+        BlatterFiles.started();
+        run([name], name, bytes);
+        return true;
+    }
+
     function open(file, chosenAt) {
         if (running || !file) return;
-        file.arrayBuffer().then(buffer => {
-            timings.chosen = chosenAt;
-            timings.firstFrame = 0;
-            timings.keys = [];
-            run([file.name], file.name, new Uint8Array(buffer));
-        }, error => {
+        file.arrayBuffer().then(buffer => start(file.name, new Uint8Array(buffer), chosenAt), error => {
             status.textContent = 'The browser could not read ' + file.name + ' (' + error.message + ').';
         });
     }
 
     input.addEventListener('change', event => {
-        const file = input.files[0];
+        const files = [...input.files];
         input.value = '';
-        open(file, event.timeStamp);
+        if (!running) BlatterFiles.choose(files, event.timeStamp);
     });
 
     sampleButton.addEventListener('click', event => {
@@ -136,7 +150,7 @@
     canvas.addEventListener('drop', event => {
         event.preventDefault();
         canvas.classList.remove('dropping');
-        open(event.dataTransfer.files[0], event.timeStamp);
+        if (!running) BlatterFiles.choose(event.dataTransfer, event.timeStamp);
     });
 
     // Keys go to the running program; those it takes do nothing else on the page.
@@ -162,6 +176,7 @@
 
     addEventListener('resize', fitScale);
     fitScale();
+    BlatterFiles.connect({ start, running: () => running });
     // Before a file is chosen the screen shows the program's information text.
     run(['/?'], null, null);
 })();
