@@ -3,5 +3,6 @@
 # libncurses-dev:armhf; see linux-cross.cmake.
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(linux_triplet arm-linux-gnueabihf)
-set(linux_qemu_cpu arm)
+set(linux_qemu_arch arm)
+set(linux_qemu_model cortex-a7) # ARMv7, the Raspberry Pi 2; not the ARMv6 of the Pi 1 and Zero
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -24,7 +24,8 @@ set(ENV{PKG_CONFIG_PATH} "")
 # A test program runs with the target's multiarch loader and libraries (libc6:arm64,
 # libstdc++6:arm64, ...). Not with the cross compiler's copies in /usr/<triplet>: under
 # qemu-arm a program loaded with those crashes in the child of a fork.
-find_program(BLATTER_QEMU NAMES qemu-${linux_qemu_cpu}-static qemu-${linux_qemu_cpu})
+# They run on an emulated processor of the oldest kind the build is for (linux_qemu_model).
+find_program(BLATTER_QEMU NAMES qemu-${linux_qemu_arch}-static qemu-${linux_qemu_arch})
 if(BLATTER_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${BLATTER_QEMU})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${BLATTER_QEMU} -cpu ${linux_qemu_model})
 endif()
