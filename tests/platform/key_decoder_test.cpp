@@ -183,6 +183,18 @@ TEST(Keys, ByteZeroIsAKeyOfItsOwn) {
     EXPECT_EQ(decode({std::string("\x1b[\0A", 4)}), "xFF xFF A");
 }
 
+// Every byte from 0x80 on is a key with its own code, whether char is signed (x86-64)
+// or unsigned (ARM), alone and right after a key sequence.
+TEST(Keys, EveryByteFrom0x80IsAPlainKey) {
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        char code[4];
+        std::snprintf(code, sizeof code, "%02X", b);
+        const std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(decode({byte + "q"}), std::string(code) + " q") << code;
+        EXPECT_EQ(decode({"\x1b[A" + byte}), "x48 " + std::string(code)) << code;
+    }
+}
+
 TEST(Keys, EndlessParametersAreSkippedInBoundedSpace) {
     std::string flood = "\x1b[";
     flood += std::string(10000, '1');

@@ -45,6 +45,8 @@ std::string numbered_lines(int count, const std::string& end = "\r\n") {
 
 TEST(LineStore, ReadingRules) {
     const std::string long_line(300, 'x');
+    std::string high_bytes;
+    for (int b = 0x80; b <= 0xFF; ++b) high_bytes += static_cast<char>(b);
     const struct {
         const char* name;
         std::string bytes;
@@ -65,6 +67,7 @@ TEST(LineStore, ReadingRules) {
         {"300-byte line", long_line + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
         {"300-byte line cut at a Ctrl+Z", long_line + "\x1a" "rest", {std::string(255, 'x')}},
         {"tab and NUL stay bytes", std::string("a\tb\0c\r\n", 7), {std::string("a\tb\0c", 5)}},
+        {"bytes 0x80 to 0xFF stay bytes", high_bytes + "\r\n" + high_bytes, {high_bytes, high_bytes}},
         {"LF only, 255 bytes kept", std::string(200, 'a') + "\n" + std::string(200, 'b') + "\n",
          {std::string(200, 'a') + "\n" + std::string(54, 'b')}},
     };
