@@ -1,11 +1,12 @@
 /* The floor for blatter's start-up and keys: the least a program can do to show the
- * same 80x25 screen. It reads the whole file in 64 KiB reads, finds its lines by the
- * same rules (CR or CR LF ends a line, Ctrl+Z ends the text, 255 bytes a line, 14999
- * lines), and writes the first frame in one write: alternate screen, scroll region,
- * title bar, 23 rows of text, key bar with the status field. Each batch of keys read
- * gets one write in the plainest cheap form: a scroll and the new rows, one
- * delete-lines for blank rows at the end of a page, DCH/ICH for a step sideways, and
- * the status digits that changed. No cell buffer, no diff, no heap.
+ * same 80x25 screen. It reads the whole file in 64 KiB reads into memory it keeps (a
+ * viewer must keep the text), finds its lines by the same rules (CR or CR LF ends a
+ * line, Ctrl+Z ends the text, 255 bytes a line, 14999 lines) with one search for the
+ * first Ctrl+Z and one for each line's CR, and writes the first frame in one write:
+ * alternate screen, scroll region, title bar, 23 rows of text, key bar with the status
+ * field. Each batch of keys read gets one write in the plainest cheap form: a scroll
+ * and the new rows, one delete-lines for blank rows at the end of a page, DCH/ICH for a
+ * step sideways, and the status digits that changed. No cell buffer, no diff, no heap.
  *
  * Bytes outside printable ASCII are shown as '?': the benchmark's files are ASCII.
  * A lone ESC at the end of what was read leaves the alternate screen and ends it, for
@@ -155,17 +156,18 @@ static void load(const char *name) {
         length += (size_t)n;
     }
     close(fd);
+    /* The text ends at the first Ctrl+Z; then each line is found with one search for its CR. */
+    const char *eot = memchr(file, 0x1A, length);
+    if (eot) length = (size_t)(eot - file);
     size_t at = 0;
-    while (next_line <= most_lines && at < length && file[at] != 0x1A) {
+    while (next_line <= most_lines && at < length) {
         const char *cr = memchr(file + at, '\r', length - at);
         size_t end = cr ? (size_t)(cr - file) : length;
-        const char *eot = memchr(file + at, 0x1A, end - at);
-        if (eot) end = (size_t)(eot - file);
         line_start[next_line] = (unsigned)at;
         line_length[next_line] = (unsigned char)(end - at > longest_line ? longest_line : end - at);
         ++next_line;
         at = end;
-        if (at < length && file[at] == '\r') {
+        if (at < length) {
             ++at;
             if (at < length && file[at] == '\n') ++at;
         }

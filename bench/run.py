@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Measures blatter against less -S and against a floor program, in one run.
 
-For each fixture: first-paint time, bytes and write calls, bytes and latency per
-key, a burst of 200 Down keys, and peak memory. The first-paint time of a run is
+For each fixture: first-paint time, bytes and write calls, the minor page faults
+of a start (to the first frame) and its system calls (to the first frame, then the
+quit key, counted once with strace where it is installed), bytes and latency per key,
+a burst of 200 Down keys, and peak memory. The first-paint time of a run is
 the median of several starts, since one start varies more than one key. The three programs take turns in every run;
 the table gives each one's median and the medians of the paired ratios
 blatter/less and blatter/floor, with their interquartile range. The floor is
@@ -150,15 +152,18 @@ class Session:
         return 0
 
     def close(self):
+        """Ends the program; its minor page faults from the start on, or None."""
         try:
             os.kill(self.pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
+        faults = None
         try:
-            os.waitpid(self.pid, 0)
+            faults = os.wait4(self.pid, 0)[2].ru_minflt
         except ChildProcessError:
             pass
         os.close(self.fd)
+        return faults
 
 
 def resolve(program):
@@ -180,20 +185,47 @@ def build_floor(directory):
 
 
 def first_paint_ms(argv, environment, expected):
-    """One more start, timed to the last byte of a first frame already seen in full."""
+    """One more start, timed to the last byte of a first frame already seen in full;
+    (milliseconds, minor page faults of the start)."""
     s = Session(argv, environment)
     received, last = s.frame(expected=expected)
+    faults = s.close()
+    return (last - s.start) * 1000 if last else 0, faults
+
+
+def start_system_calls(program, argv, environment, expected, directory):
+    """The system calls of one start under strace: to the first frame seen in full, then the
+    program's quit key, as the instruction counts' start. None without strace."""
+    strace = shutil.which("strace")
+    if not strace:
+        return None
+    summary = os.path.join(directory, "strace.out")
+    s = Session([strace, "-f", "-c", "-o", summary, *argv], environment)
+    s.frame(expected=expected)
+    os.write(s.fd, QUIT[program])
+    deadline = time.monotonic() + 5.0
+    while time.monotonic() < deadline and not os.waitpid(s.pid, os.WNOHANG)[0]:
+        s.frame(first_byte_timeout=0.05)
     s.close()
-    return (last - s.start) * 1000 if last else 0
+    with open(summary) as f:
+        for line in f:
+            fields = line.split()
+            if fields and fields[-1] == "total":
+                return int(fields[3])
+    return None
 
 
-def measure(program, argv, environment, first_paint_only, paints, keys):
-    """One run over one fixture: a dict of metric name to value."""
+def measure(program, argv, environment, first_paint_only, paints, keys, system_calls):
+    """One run over one fixture: a dict of metric name to value. system_calls: the start's,
+    counted once per fixture and program, or None."""
     s = Session(argv, environment)
     result = {}
     received, last = s.frame()
     result["first paint bytes"] = received
     result["first paint ms"] = 0.0  # the median of this start and the further ones, below
+    result["start minor faults"] = 0  # likewise
+    if system_calls is not None:
+        result["start system calls"] = system_calls
     starts = [(last - s.start) * 1000 if last else 0]
     result["first paint writes"] = s.write_calls()
     if not first_paint_only:
@@ -212,8 +244,11 @@ def measure(program, argv, environment, first_paint_only, paints, keys):
     result["peak memory kB"] = s.peak_memory_kb()
     s.close()
     # Once the frame's size is known, further starts need no quiet time to end.
-    starts += [first_paint_ms(argv, environment, result["first paint bytes"]) for _ in range(paints - 1)]
+    further = [first_paint_ms(argv, environment, result["first paint bytes"]) for _ in range(paints - 1)]
+    starts += [ms for ms, _ in further]
     result["first paint ms"] = statistics.median(starts)
+    faults = [count for _, count in further if count is not None]
+    result["start minor faults"] = statistics.median(faults) if faults else 0
     return result
 
 
@@ -468,13 +503,22 @@ def main():
         print("|---|---|" + "---:|" * (len(shown) + len(compared)))
         for fixture, path in fixtures.items():
             runs = {name: [] for name in names}
+            # Exact counts, once: with the first frame's size from a start of its own.
+            system_calls = {}
+            for name in names:
+                session = Session(programs[name](path), environment)
+                expected, _ = session.frame()
+                session.close()
+                system_calls[name] = start_system_calls(name, programs[name](path), environment, expected, directory)
             for run in range(args.runs):
                 # Interleaved, so that all see the same machine; who goes first rotates.
                 for i in range(len(names)):
                     name = names[(run + i) % len(names)]
                     runs[name].append(measure(name, programs[name](path), environment, args.first_paint, args.paints,
-                                              keys))
+                                              keys, system_calls[name]))
             for metric in runs["blatter"][0]:
+                if any(metric not in runs[name][0] for name in names):
+                    continue
                 values = {name: [r[metric] for r in runs[name]] for name in names}
                 fmt = "%.2f" if metric.endswith("ms") else "%d"
                 medians = [fmt % statistics.median(values[name]) for name in shown]

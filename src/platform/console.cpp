@@ -147,6 +147,8 @@ void move_cursor(int column, int row) {
 
 void write_text(std::string_view text) { write_bytes(text, false); }
 
+bool is_control(unsigned char byte) { return is_console_control(byte); }
+
 void write_line(std::string_view text) {
     write_text(text);
     end_line();

@@ -33,6 +33,8 @@ struct Cell {
 void set_attribute(TextAttribute attribute);
 void move_cursor(int column, int row);
 void write_text(std::string_view text);
+// Whether write_text carries the byte out (7, 8, 10, 13) instead of showing its glyph.
+bool is_control(unsigned char byte);
 void write_line(std::string_view text);
 // Like write_text and write_line, but every byte shows as its glyph, bytes 7, 8, 10 and 13
 // too: for text from outside (a file's lines, a file name), which must never ring, move

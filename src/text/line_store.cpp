@@ -52,23 +52,40 @@ static_assert(1 + line_copy::widest_copy < line_threshold, "a line's copy stays 
 // call back into it, since no read can happen, and copied while its CR is searched for.
 // Stops before the first line that needs more (a read, its cut at 255 bytes, or a report)
 // and returns its number.
+//
+// Each line's block is the one its own allocation would give, right after the one before;
+// the heap is told of them all with one allocation at the end. The checks before each line
+// are made on pointers worked out once: the loop's state stays in registers, out of the
+// memory that the copies write.
 int store_buffered_lines(int n) {
     const reader::Buffered text = reader::buffered();
+    const std::size_t free = memory::largest_free_block();
+    if (text.from >= text.text_end || free < line_threshold) return n;
+    // A line taken here has its CR before the first Ctrl+Z, and a byte after the CR.
+    const char* const cr_limit = text.text_end < text.end ? text.text_end : text.end - 1;
     const char* from = text.from;
-    while (n < line_slots && from < text.text_end) {
-        if (memory::largest_free_block() < line_threshold) break;
-        // The line goes where its block will be, before the block is allocated.
-        auto* block = static_cast<unsigned char*>(memory::next_block());
-        const char* cr = line_copy::to_carriage_return(from, text.text_end, block + 1);
-        if (cr == nullptr || cr + 1 == text.end) break;
+    auto* const first = static_cast<unsigned char*>(memory::next_block());
+    unsigned char* block = first;
+    // A line may start a block up to here and still find line_threshold bytes free.
+    const unsigned char* const last_block = first + (free - line_threshold);
+    std::uint32_t reference = static_cast<std::uint32_t>(memory::offset_of(first) + 1);
+    std::uint32_t* const first_slot = store.table + (n - 1);
+    const std::uint32_t* const slots_end = store.table + (line_slots - 1);
+    std::uint32_t* slot = first_slot;
+    while (from < cr_limit && slot < slots_end && block <= last_block) {
+        const char* cr = line_copy::to_carriage_return(from, cr_limit, block + 1);
+        if (cr == nullptr) break;
         const auto length = static_cast<std::size_t>(cr - from);
-        memory::allocate(length + 1);
-        fill_slot(n, block, length);
+        block[0] = static_cast<unsigned char>(length);
+        *slot++ = reference;
+        const std::size_t size = memory::block_size(length + 1);
+        block += size;
+        reference += static_cast<std::uint32_t>(size);
         from = cr[1] == reader::line_feed ? cr + 2 : cr + 1;
-        ++n;
     }
+    memory::allocate(static_cast<std::size_t>(block - first));
     reader::consumed(from);
-    return n;
+    return n + static_cast<int>(slot - first_slot);
 }
 
 } // namespace

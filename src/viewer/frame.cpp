@@ -41,7 +41,10 @@ void fill_at(int count, char byte, int row, int column, TextAttribute attribute)
     std::memset(run.bytes, byte, run.length);
     console::set_attribute(attribute);
     console::move_cursor(column, row);
-    console::write_text(run.view());
+    // Every byte of the run is the same: either write_text carries out each, or it shows
+    // each as its glyph, as write_glyphs does without looking at every byte.
+    if (console::is_control(static_cast<unsigned char>(byte))) console::write_text(run.view());
+    else console::write_glyphs(run.view());
 }
 
 void write_centred(int left, int right, int row, std::string_view text, TextAttribute attribute) {

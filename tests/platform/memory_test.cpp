@@ -10,13 +10,11 @@ namespace memory = platform::memory;
 TEST(Memory, BlocksAreCountedInMultiplesOfEight) {
     memory::reset();
     EXPECT_EQ(memory::largest_free_block(), 650000u);
-    void* a = memory::allocate(1);
-    void* b = memory::allocate(256);
-    void* c = memory::allocate(257);
+    memory::allocate(1);
+    memory::allocate(256);
+    memory::allocate(257);
     EXPECT_EQ(memory::largest_free_block(), 650000u - 8 - 256 - 264);
-    memory::release(a, 1);
-    memory::release(b, 256);
-    memory::release(c, 257);
+    memory::release_to(0);
     EXPECT_EQ(memory::largest_free_block(), 650000u);
 }
 
@@ -53,16 +51,18 @@ TEST(Memory, EveryBlockOfAFullHeapIsFoundAgainFromItsOffset) {
         const auto* bytes = static_cast<const unsigned char*>(memory::block_at(block.offset));
         for (std::size_t i = 0; i < block.size; ++i) ASSERT_EQ(bytes[i], block.tag) << block.offset << "+" << i;
     }
-    for (const Block& block : blocks) memory::release(block.pointer, block.size);
+    memory::release_to(0);
     EXPECT_EQ(memory::largest_free_block(), memory::heap_size);
     memory::reset();
 }
 
-// The line store allocates its blocks one after another and gives them back with one call;
-// the account must come out as if each had been released on its own.
+// The line store writes a line where its block will be before it allocates it, and gives
+// all its blocks back with one call: the account must come out as if each had been
+// released on its own, and what lies below the mark must stay as it was.
 TEST(Memory, BlocksSinceAMarkGoBackTogetherAndTheNextBlockIsKnownAhead) {
     memory::reset();
-    void* before = memory::allocate(10);
+    auto* before = static_cast<unsigned char*>(memory::allocate(10));
+    std::memset(before, 'b', 10);
     const std::size_t mark = memory::mark();
     void* next = memory::next_block();
     EXPECT_EQ(memory::allocate(1), next);
@@ -70,9 +70,8 @@ TEST(Memory, BlocksSinceAMarkGoBackTogetherAndTheNextBlockIsKnownAhead) {
     EXPECT_EQ(memory::allocate(300), next);
     memory::release_to(mark);
     EXPECT_EQ(memory::largest_free_block(), 650000u - 16);
-    EXPECT_EQ(memory::allocate(5), static_cast<unsigned char*>(before) + 16) << "the space above the mark is free again";
-    memory::release_to(mark);
-    memory::release(before, 10);
-    EXPECT_EQ(memory::largest_free_block(), 650000u);
+    std::memset(memory::allocate(memory::largest_free_block()), 'a', 650000u - 16);
+    EXPECT_EQ(memory::largest_free_block(), 0u);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(before[i], 'b') << "a block below the mark was handed out again";
     memory::reset();
 }

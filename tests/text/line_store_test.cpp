@@ -171,25 +171,48 @@ TEST(LineStore, HeapBoundary) {
 }
 
 // The table needs more than 60000 bytes free and leaves the file open when refused; a line
-// needs 2000 bytes free after the table, exactly 2000 being enough, and closes the file first.
+// needs 2000 bytes free after the table and the lines before it, exactly 2000 being enough,
+// and closes the file first. The third line's check is made among lines stored together.
 TEST(LineStore, MemoryThresholds) {
     TempDir dir;
-    const std::string path = dir.write("t.txt", "a\r\n");
+    const std::string one = dir.write("one.txt", "a\r\n");
+    const std::string three = dir.write("three.txt", "a\r\nb\r\nc\r\n");
     const struct {
+        const std::string& path;
         std::size_t heap;
         LoadOutcome outcome;
         bool file_left_open;
     } cases[] = {
-        {1000, LoadOutcome::out_of_memory, true},
-        {60000, LoadOutcome::out_of_memory, true},
-        {60000 + 1999, LoadOutcome::out_of_memory, false},
-        {60000 + 2000, LoadOutcome::loaded, true},
+        {one, 1000, LoadOutcome::out_of_memory, true},
+        {one, 60000, LoadOutcome::out_of_memory, true},
+        {one, 60000 + 1999, LoadOutcome::out_of_memory, false},
+        {one, 60000 + 2000, LoadOutcome::loaded, true},
+        {three, 60000 + 16 + 1999, LoadOutcome::out_of_memory, false},
+        {three, 60000 + 16 + 2000, LoadOutcome::loaded, true},
     };
     for (const auto& c : cases) {
-        const Refusal refusal = load_with_heap(path, c.heap);
-        EXPECT_EQ(refusal.outcome, c.outcome) << c.heap;
-        EXPECT_EQ(refusal.file_left_open, c.file_left_open) << c.heap;
+        const Refusal refusal = load_with_heap(c.path, c.heap);
+        EXPECT_EQ(refusal.outcome, c.outcome) << c.path << " " << c.heap;
+        EXPECT_EQ(refusal.file_left_open, c.file_left_open) << c.path << " " << c.heap;
     }
+}
+
+// Each line takes its length plus one, rounded up to 8, from what is left after the table.
+TEST(LineStore, EachLineTakesItsLengthPlusOneRoundedToEight) {
+    TempDir dir;
+    std::string bytes;
+    std::size_t taken = 0;
+    for (std::size_t length : {0, 1, 6, 7, 8, 30, 31, 254, 255}) {
+        bytes += std::string(length, 'x') + "\r\n";
+        taken += (length + 1 + 7) / 8 * 8;
+    }
+    platform::memory::reset();
+    ASSERT_EQ(text::open_text(dir.write("t.txt", bytes).c_str()), OpenOutcome::opened);
+    ASSERT_EQ(text::load_lines(), LoadOutcome::loaded);
+    text::close_text();
+    EXPECT_EQ(platform::memory::largest_free_block(), platform::memory::heap_size - 60000 - taken);
+    EXPECT_EQ(text::line(9), std::string(255, 'x'));
+    text::release_lines();
 }
 
 TEST(LineStore, OpenFailures) {

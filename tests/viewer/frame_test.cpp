@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "viewer/frame.h"
@@ -56,6 +57,40 @@ TEST(Frame, WriteAtClearsTheRestOfTheRowAndFillAtDoesNot) {
     EXPECT_EQ(console::cell(10, 2), (console::Cell{'a', 0x30}));
     EXPECT_EQ(console::cell(12, 2), (console::Cell{' ', 0x30}));
     EXPECT_EQ(console::cell(80, 2), (console::Cell{' ', 0x30}));
+}
+
+namespace {
+
+struct ConsoleState {
+    std::vector<console::Cell> cells;
+    int column, row, bells;
+    bool operator==(const ConsoleState&) const = default;
+};
+
+ConsoleState console_state() {
+    ConsoleState state{{}, console::cursor_column(), console::cursor_row(), console::take_bells()};
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column) state.cells.push_back(console::cell(column, row));
+    return state;
+}
+
+} // namespace
+
+// A fill is write_text of the run: a console control in it is carried out, every other byte
+// shows. Near the bottom, so that line feeds scroll.
+TEST(Frame, FillAtActsAsWriteTextForEveryByte) {
+    for (const unsigned char byte : {7, 8, 9, 10, 13, 26, 32, 0xB3}) {
+        console::reset(true);
+        console::write_text("abc");
+        viewer::fill_at(4, static_cast<char>(byte), 24, 3, 0x1F);
+        const ConsoleState filled = console_state();
+        console::reset(true);
+        console::write_text("abc");
+        console::set_attribute(0x1F);
+        console::move_cursor(3, 24);
+        console::write_text(std::string(4, static_cast<char>(byte)));
+        EXPECT_TRUE(filled == console_state()) << "byte " << static_cast<int>(byte);
+    }
 }
 
 TEST(Page, PadNumber) {

@@ -42,11 +42,16 @@ void wake() {
     errno = saved_errno;
 }
 
-void install_handler(int signal_number, void (*handler)(int)) {
+struct sigaction handler_action(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigfillset(&action.sa_mask);
     action.sa_flags = SA_ONSTACK; // and no SA_RESTART: a blocking call returns and sees the event
+    return action;
+}
+
+void install_handler(int signal_number, void (*handler)(int)) {
+    const struct sigaction action = handler_action(handler);
     ::sigaction(signal_number, &action, nullptr);
 }
 
@@ -55,6 +60,17 @@ void install_unless_ignored(int signal_number, void (*handler)(int)) {
     struct sigaction found {};
     if (::sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
     install_handler(signal_number, handler);
+}
+
+// install_unless_ignored, one call a signal: the handler goes in at once and an ignored
+// signal gets its SIG_IGN back. The caller holds all signals off meanwhile, so that none
+// comes to the handler while it is ignored; one that came stays pending for the handler,
+// and an ignored one is dropped when SIG_IGN is set again.
+void install_unless_ignored_held(int signal_number, void (*handler)(int)) {
+    const struct sigaction action = handler_action(handler);
+    struct sigaction found {};
+    if (::sigaction(signal_number, &action, &found) == 0 && found.sa_handler == SIG_IGN)
+        ::sigaction(signal_number, &found, nullptr);
 }
 
 // Raises the signal with its default action, from its own handler too.
@@ -98,12 +114,8 @@ void on_continue(int) {
 }
 
 void make_wake_pipe() {
-    if (noted.wake_pipe[0] >= 0 || ::pipe(noted.wake_pipe) != 0) return;
-    for (int& end : noted.wake_pipe) {
-        end = descriptors::above_standard(end);
-        ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
-        ::fcntl(end, F_SETFD, FD_CLOEXEC);
-    }
+    if (noted.wake_pipe[0] >= 0 || ::pipe2(noted.wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    for (int& end : noted.wake_pipe) end = descriptors::above_standard(end);
 }
 
 // True once: the flag was set, and is cleared.
@@ -116,13 +128,18 @@ bool take(volatile sig_atomic_t& flag) {
 } // namespace
 
 void install() {
-    // Ctrl+C first: the earlier it is caught, the shorter the time it would end the run unseen.
+    // The handlers go in with every signal held off: a Ctrl+C that comes meanwhile waits
+    // for its handler instead of ending the run unseen.
     stack_t stack{};
     stack.ss_sp = signal_stack;
     stack.ss_size = signal_stack_size;
     ::sigaltstack(&stack, nullptr);
-    install_unless_ignored(SIGINT, on_interrupt);
-    for (int signal_number : fatal_signals) install_unless_ignored(signal_number, on_fatal);
+    sigset_t all, before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
+    install_unless_ignored_held(SIGINT, on_interrupt);
+    for (int signal_number : fatal_signals) install_unless_ignored_held(signal_number, on_fatal);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     make_wake_pipe();
 }
 

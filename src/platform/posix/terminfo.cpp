@@ -12,6 +12,8 @@ enum class State { not_read, loaded, missing };
 
 State state = State::not_read;
 
+constexpr int no_descriptor = -1;
+
 // terminfo's calls take names as char*, though they never change them.
 char* writable(const char* name) { return const_cast<char*>(name); }
 
@@ -21,8 +23,10 @@ bool load() {
     if (state == State::not_read) {
         const char* term = std::getenv("TERM");
         int error = 0;
-        // The descriptor only serves ncurses' own size queries, which this program does not use.
-        const bool found = term != nullptr && *term != '\0' && ::setupterm(term, STDOUT_FILENO, &error) == OK;
+        // Only the entry's capabilities are read. No descriptor: ncurses then neither saves
+        // the terminal's modes nor asks its size, calls this program has no use for.
+        ::use_env(FALSE);
+        const bool found = term != nullptr && *term != '\0' && ::setupterm(term, no_descriptor, &error) == OK;
         state = found ? State::loaded : State::missing;
     }
     return state == State::loaded;
