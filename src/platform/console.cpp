@@ -1,8 +1,6 @@
 #include "platform/console.h"
 
-#include "platform/cp437.h"
-#include "platform/escapes.h"
-#include "platform/output.h"
+#include "platform/normal_console.h"
 #include "platform/terminal.h"
 
 namespace platform::console {
@@ -53,22 +51,13 @@ void line_feed() {
     else scroll_up();
 }
 
-void put_glyph_direct(unsigned char byte) {
-    screen.cells_changed = true;
-    screen.cells[screen.row - 1][screen.column - 1] = {byte, screen.current};
-    if (++screen.column > screen_columns) {
-        screen.column = 1;
-        line_feed();
-    }
-}
-
-void put_direct(unsigned char byte) {
+void control_direct(unsigned char byte) {
     switch (byte) {
     case byte_bell: ++screen.bells; return;
     case byte_backspace: if (screen.column > 1) --screen.column; return;
     case byte_line_feed: line_feed(); return;
     case byte_carriage_return: screen.column = 1; return;
-    default: put_glyph_direct(byte); return;
+    default: return;
     }
 }
 
@@ -76,18 +65,8 @@ bool is_console_control(unsigned char byte) {
     return byte == byte_bell || byte == byte_backspace || byte == byte_line_feed || byte == byte_carriage_return;
 }
 
-// The normal console is a stream: controls go to the terminal as they are, unless they
-// are to show as glyphs, and the rest as glyphs.
-void put_stream(std::string_view text, bool controls_as_glyphs) {
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (is_console_control(byte) && !controls_as_glyphs) output::append_char(c);
-        else output::append_bytes(cp437::glyph(byte));
-    }
-}
-
-// Glyphs into the buffer from the cursor on, as put_glyph_direct() puts them one by one,
-// a row's worth at a time.
+// Glyphs into the buffer from the cursor on, a row's worth at a time; past column 80 the
+// next row, past the bottom row a scroll.
 void put_glyphs_direct(std::string_view glyphs) {
     if (!glyphs.empty()) screen.cells_changed = true;
     std::size_t at = 0;
@@ -105,13 +84,21 @@ void put_glyphs_direct(std::string_view glyphs) {
     }
 }
 
+// Glyphs go into the cell buffer in direct mode, else to the normal console.
+void put_glyphs(std::string_view glyphs) {
+    if (screen.direct) put_glyphs_direct(glyphs);
+    else normal_console::show_glyphs(glyphs);
+}
+
+void put_control(unsigned char byte) {
+    if (screen.direct) control_direct(byte);
+    else if (byte == byte_line_feed) normal_console::end_line();
+    else normal_console::put_control(byte);
+}
+
 void write_bytes(std::string_view text, bool controls_as_glyphs) {
-    if (!screen.direct) {
-        put_stream(text, controls_as_glyphs);
-        return;
-    }
     if (controls_as_glyphs) {
-        put_glyphs_direct(text);
+        put_glyphs(text);
         return;
     }
     // Runs without console controls go in whole; each control is carried out between them.
@@ -119,19 +106,19 @@ void write_bytes(std::string_view text, bool controls_as_glyphs) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (!is_console_control(byte)) continue;
-        put_glyphs_direct(text.substr(start, i - start));
-        put_direct(byte);
+        put_glyphs(text.substr(start, i - start));
+        put_control(byte);
         start = i + 1;
     }
-    put_glyphs_direct(text.substr(start));
+    put_glyphs(text.substr(start));
 }
 
 void end_line() {
     if (screen.direct) {
-        put_direct(byte_carriage_return);
-        put_direct(byte_line_feed);
+        control_direct(byte_carriage_return);
+        control_direct(byte_line_feed);
     } else {
-        output::append_bytes(escapes::line_feed);
+        normal_console::end_line();
     }
 }
 
@@ -159,14 +146,7 @@ void write_glyph_line(std::string_view text) {
     end_line();
 }
 
-void write_error_line(std::string_view text) {
-    output::flush();
-    put_stream(text, false);
-    output::append_bytes(escapes::line_feed);
-    const std::string_view line = output::contents();
-    terminal::write_error(line.data(), line.size());
-    output::discard();
-}
+void write_error_line(std::string_view text) { normal_console::write_error_line(text); }
 
 void clear_to_end_of_line() {
     fill(&screen.cells[screen.row - 1][screen.column - 1], screen_columns - screen.column + 1,
@@ -177,10 +157,7 @@ void clear_screen() {
     fill(&screen.cells[0][0], screen_rows * screen_columns, {' ', screen.current});
     screen.column = 1;
     screen.row = 1;
-    if (!screen.direct && terminal::output_is_terminal()) {
-        output::append_bytes(escapes::cursor_home);
-        output::append_bytes(escapes::clear_screen);
-    }
+    if (!screen.direct) normal_console::clear_and_home();
 }
 
 void set_cursor_shape(unsigned char start, unsigned char end) {
@@ -188,8 +165,8 @@ void set_cursor_shape(unsigned char start, unsigned char end) {
     screen.cursor_end = end;
     // Only a change is sent: a terminal without such sequences (vt100) never gets one from the
     // end screen, whose cursor shows already.
-    if (screen.direct || !terminal::output_is_terminal() || cursor_hidden() == screen.stream_cursor_hidden) return;
-    output::append_bytes(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
+    if (screen.direct || cursor_hidden() == screen.stream_cursor_hidden) return;
+    normal_console::show_cursor(!cursor_hidden());
     screen.stream_cursor_hidden = cursor_hidden();
 }
 
@@ -199,13 +176,13 @@ void hide_cursor() { set_cursor_shape(cursor_hidden_start, cursor_hidden_start);
 void restore_cursor() { set_cursor_shape(default_cursor_start, default_cursor_end); }
 
 void enter_direct_mode() {
-    output::flush();
+    normal_console::flush();
     screen.direct = true;
     terminal::enter_full_screen();
 }
 
 void leave_direct_mode() {
-    output::discard();
+    normal_console::take_over();
     screen.direct = false;
     terminal::restore();
     screen.stream_cursor_hidden = false;

@@ -2,7 +2,7 @@
 
 #include "platform/bytes.h"
 #include "platform/escapes.h"
-#include "platform/terminal.h"
+#include "platform/posix/tty.h"
 
 namespace platform::output {
 namespace {

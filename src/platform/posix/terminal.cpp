@@ -243,15 +243,6 @@ void restore() {
     signals::defer_stops(false);
 }
 
-void break_off() {
-    restore();
-    // On a terminal the line discipline may already have echoed "^C": write over it.
-    static constexpr char on_terminal[] = "\r^C\n";
-    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    write_to(STDOUT_FILENO, on_terminal + (terminal ? 0 : 1), sizeof on_terminal - (terminal ? 1 : 2));
-    ::_exit(exit_code_break);
-}
-
 // Frames go to the screen while it is shown and are dropped while it is handed back;
 // everything else is the normal console's, on standard output.
 void write_all(const char* bytes, std::size_t length) {

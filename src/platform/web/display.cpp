@@ -1,7 +1,7 @@
 #include "platform/web/display.h"
 
 #include "platform/web/cell_pixels.h"
-#include "platform/web/stream_screen.h"
+#include "platform/web/normal_screen.h"
 
 namespace platform::display {
 namespace {
@@ -22,7 +22,7 @@ struct Picture {
 Picture picture;
 
 Cell wanted(int column, int row) {
-    return picture.full_screen ? console::cell(column, row) : stream_screen::cell(column, row);
+    return picture.full_screen ? console::cell(column, row) : normal_screen::cell(column, row);
 }
 
 } // namespace

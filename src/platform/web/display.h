@@ -17,7 +17,7 @@ struct Span {
 };
 
 // Which screen the canvas shows: the full screen (the console's cell buffer) or the
-// normal console (the stream screen).
+// normal console (the normal screen).
 void show_full_screen(bool full_screen);
 bool full_screen_shown();
 

@@ -3,7 +3,7 @@
 #include "platform/console.h"
 #include "platform/web/display.h"
 #include "platform/web/page_calls.h"
-#include "platform/web/stream_screen.h"
+#include "platform/web/normal_screen.h"
 
 namespace platform::renderer {
 namespace {
@@ -17,7 +17,7 @@ struct Spans {
 Spans spans;
 
 void ring_bells() {
-    int bells = display::full_screen_shown() ? console::take_bells() : stream_screen::take_bells();
+    int bells = display::full_screen_shown() ? console::take_bells() : normal_screen::take_bells();
     for (; bells > 0; --bells) page_calls::ring_bell();
 }
 
