@@ -1,6 +1,6 @@
 #include "platform/terminal.h"
 #include "platform/posix/capabilities.h"
-#include "platform/posix/descriptors.h"
+#include "platform/unix_descriptors.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/tty.h"
 
