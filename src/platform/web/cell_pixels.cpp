@@ -1,6 +1,6 @@
 #include "platform/web/cell_pixels.h"
 
-namespace platform::cell_pixels {
+namespace platform::web::cell_pixels {
 namespace {
 
 constexpr std::uint32_t vga_colours[16] = {
@@ -39,4 +39,4 @@ void draw_cell(const Font& font, console::Cell cell, int column, int row, std::u
     }
 }
 
-} // namespace platform::cell_pixels
+} // namespace platform::web::cell_pixels

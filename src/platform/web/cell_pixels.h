@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 
-namespace platform::cell_pixels {
+namespace platform::web::cell_pixels {
 
 constexpr int glyph_width = 9;
 constexpr int glyph_height = 16;
@@ -42,4 +42,4 @@ bool glyph_pixel(const Font& font, unsigned char byte, int x, int y);
 // screen_width x screen_height pixels.
 void draw_cell(const Font& font, console::Cell cell, int column, int row, std::uint8_t* pixels);
 
-} // namespace platform::cell_pixels
+} // namespace platform::web::cell_pixels

@@ -2,7 +2,7 @@
 
 #include "platform/cp437.h"
 
-namespace platform::key_events {
+namespace platform::web::key_events {
 namespace {
 
 using namespace keys;
@@ -87,4 +87,4 @@ bool pc_key(const KeyEvent& event, Key& key) {
     return true;
 }
 
-} // namespace platform::key_events
+} // namespace platform::web::key_events

@@ -9,32 +9,32 @@
 // a PC's console.
 namespace platform::normal_console {
 
-void show_glyphs(std::string_view bytes) { normal_screen::put_glyphs(bytes); }
+void show_glyphs(std::string_view bytes) { web::normal_screen::put_glyphs(bytes); }
 
-void put_control(unsigned char byte) { normal_screen::put_control(byte); }
+void put_control(unsigned char byte) { web::normal_screen::put_control(byte); }
 
-void end_line() { normal_screen::new_line(); }
+void end_line() { web::normal_screen::new_line(); }
 
-void clear_and_home() { normal_screen::clear_and_home(); }
+void clear_and_home() { web::normal_screen::clear_and_home(); }
 
-void show_cursor(bool shown) { normal_screen::show_cursor(shown); }
+void show_cursor(bool shown) { web::normal_screen::show_cursor(shown); }
 
 void write_error_line(std::string_view bytes) {
-    normal_screen::put_glyphs(bytes);
-    normal_screen::new_line();
+    web::normal_screen::put_glyphs(bytes);
+    web::normal_screen::new_line();
     flush();
 }
 
 void flush() {
-    if (!display::full_screen_shown()) renderer::flush();
+    if (!web::display::full_screen_shown()) renderer::flush();
 }
 
 // The full screen's cells are the console's own; nothing of it waits here.
 void take_over() {}
 
 void write_break_line() {
-    normal_screen::put_glyphs("^C");
-    normal_screen::new_line();
+    web::normal_screen::put_glyphs("^C");
+    web::normal_screen::new_line();
     flush();
 }
 

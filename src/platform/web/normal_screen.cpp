@@ -1,6 +1,6 @@
 #include "platform/web/normal_screen.h"
 
-namespace platform::normal_screen {
+namespace platform::web::normal_screen {
 namespace {
 
 using console::Cell;
@@ -90,4 +90,4 @@ int take_bells() {
 
 void reset() { screen = blank_screen(); }
 
-} // namespace platform::normal_screen
+} // namespace platform::web::normal_screen

@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 
-namespace platform::normal_screen {
+namespace platform::web::normal_screen {
 
 // The bytes as glyphs from the cursor on; past column 80 the next line.
 void put_glyphs(std::string_view bytes);
@@ -30,4 +30,4 @@ int take_bells();
 // A blank screen, the cursor at (1, 1) and shown.
 void reset();
 
-} // namespace platform::normal_screen
+} // namespace platform::web::normal_screen

@@ -1,6 +1,6 @@
 #include "platform/process.h"
 
-#include "platform/web/page_calls.h"
+#include "platform/web/system.h"
 
 namespace platform::process::backend {
 
@@ -8,8 +8,8 @@ namespace platform::process::backend {
 void take_command_line(int count, char** words) { keep_command_line(count, words); }
 
 // The page is told, and ends the run.
-void end(int code) { page_calls::end_run(code); }
+void end(int code) { web::page_calls::end_run(code); }
 
-void end_at_once(int code) { page_calls::end_run(code); }
+void end_at_once(int code) { web::page_calls::end_run(code); }
 
 } // namespace platform::process::backend

@@ -14,11 +14,11 @@ Readiness prepare_full_screen() { return Readiness::ready; }
 
 // The canvas shows the full screen from the next flush on; the normal console is kept
 // beneath it, as a terminal keeps its normal screen beneath the alternate one.
-void enter_full_screen() { display::show_full_screen(true); }
+void enter_full_screen() { web::display::show_full_screen(true); }
 
 void restore() {
-    if (!display::full_screen_shown()) return;
-    display::show_full_screen(false);
+    if (!web::display::full_screen_shown()) return;
+    web::display::show_full_screen(false);
     renderer::flush();
 }
 

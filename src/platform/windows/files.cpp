@@ -22,7 +22,7 @@ std::string drive_directory(char letter) {
     std::wstring path(length, L'\0');
     const DWORD written = ::GetFullPathNameW(drive, length, path.data(), nullptr);
     if (written == 0 || written >= length) return {};
-    return wide::to_utf8({path.data(), written});
+    return windows::wide::to_utf8({path.data(), written});
 }
 
 std::string current_directory() {
@@ -31,13 +31,13 @@ std::string current_directory() {
     std::wstring path(length, L'\0');
     const DWORD written = ::GetCurrentDirectoryW(length, path.data());
     if (written == 0 || written >= length) return {};
-    return wide::to_utf8({path.data(), written});
+    return windows::wide::to_utf8({path.data(), written});
 }
 
 } // namespace
 
 bool attributes(const char* name, unsigned char& attribute) {
-    const DWORD found = ::GetFileAttributesW(wide::from_utf8(name).c_str());
+    const DWORD found = ::GetFileAttributesW(windows::wide::from_utf8(name).c_str());
     if (found == INVALID_FILE_ATTRIBUTES) return false;
     attribute = static_cast<unsigned char>(found & dos_attribute_bits);
     return true;
@@ -46,7 +46,7 @@ bool attributes(const char* name, unsigned char& attribute) {
 namespace backend {
 
 bool open(const char* name, int& error) {
-    file = ::CreateFileW(wide::from_utf8(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    file = ::CreateFileW(windows::wide::from_utf8(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     error = last_error();
     return file != INVALID_HANDLE_VALUE;

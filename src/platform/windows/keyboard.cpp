@@ -7,7 +7,7 @@
 namespace platform::keyboard::backend {
 namespace {
 
-namespace kr = key_records;
+namespace kr = windows::key_records;
 
 static_assert(kr::vk_escape == VK_ESCAPE && kr::vk_prior == VK_PRIOR && kr::vk_next == VK_NEXT &&
               kr::vk_end == VK_END && kr::vk_home == VK_HOME && kr::vk_left == VK_LEFT && kr::vk_up == VK_UP &&

@@ -20,7 +20,7 @@ std::vector<const char*> word_pointers;
 
 // The C runtime's argv is in the ANSI code page, which loses names; the wide command line does not.
 void take_command_line(int, char**) {
-    words = command_line::split(wide::to_utf8(::GetCommandLineW()));
+    words = windows::command_line::split(windows::wide::to_utf8(::GetCommandLineW()));
     word_pointers.clear();
     for (const std::string& word : words) word_pointers.push_back(word.c_str());
     keep_command_line(static_cast<int>(word_pointers.size()), word_pointers.data());

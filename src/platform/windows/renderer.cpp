@@ -39,8 +39,8 @@ bool row_differs(int row) {
 }
 
 void copy_row(int row) {
-    console_cells::ConsoleCell cells[screen_columns];
-    console_cells::copy_row(row, cells);
+    windows::console_cells::ConsoleCell cells[screen_columns];
+    windows::console_cells::copy_row(row, cells);
     for (int column = 0; column < screen_columns; ++column) {
         frame.cells[row - 1][column].Char.UnicodeChar = static_cast<WCHAR>(cells[column].glyph);
         frame.cells[row - 1][column].Attributes = cells[column].attributes;

@@ -6,7 +6,7 @@
 #include "platform/web/cell_pixels.h"
 #include "test_font.h"
 
-namespace cp = platform::cell_pixels;
+namespace cp = platform::web::cell_pixels;
 
 TEST(CellPixels, TheSixteenVgaColours) {
     const std::uint32_t expected[16] = {

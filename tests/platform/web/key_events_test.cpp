@@ -5,7 +5,7 @@
 
 #include "platform/web/key_events.h"
 
-namespace ke = platform::key_events;
+namespace ke = platform::web::key_events;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/web/normal_screen.h"
 
-namespace screen = platform::normal_screen;
+namespace screen = platform::web::normal_screen;
 
 namespace {
 

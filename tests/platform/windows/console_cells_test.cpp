@@ -5,7 +5,7 @@
 #include "platform/windows/console_cells.h"
 
 namespace console = platform::console;
-namespace console_cells = platform::console_cells;
+namespace console_cells = platform::windows::console_cells;
 
 TEST(ConsoleCells, EveryByteAndAttribute) {
     for (int byte = 0; byte < 256; ++byte)
