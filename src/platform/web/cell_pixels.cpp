@@ -25,7 +25,7 @@ Colours colours(TextAttribute attribute) {
 }
 
 bool glyph_pixel(const Font& font, unsigned char byte, int x, int y) {
-    return (font.rows[glyph_index(byte)][y] >> (glyph_width - 1 - x) & 1) != 0;
+    return (font.rows[byte][y] >> (glyph_width - 1 - x) & 1) != 0;
 }
 
 void draw_cell(const Font& font, console::Cell cell, int column, int row, std::uint8_t* pixels) {

@@ -32,10 +32,8 @@ struct Colours {
 
 Colours colours(TextAttribute attribute);
 
-// The glyph a byte shows as: the byte itself indexes the code page 437 font.
-inline unsigned char glyph_index(unsigned char byte) { return byte; }
-
-// True when pixel (x, y) of the byte's glyph is in the foreground colour.
+// True when pixel (x, y) of the byte's glyph is in the foreground colour: the byte itself
+// indexes the font, which is in code page 437 order.
 bool glyph_pixel(const Font& font, unsigned char byte, int x, int y);
 
 // Draws the cell at (column, row), counted from 1, into an RGBA picture of
