@@ -48,8 +48,8 @@ void take_over() { output::discard(); }
 // On a terminal the line discipline may already have echoed "^C": written over.
 void write_break_line() {
     static constexpr char on_terminal[] = "\r^C\n";
-    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    terminal::write_all(on_terminal + (terminal ? 0 : 1), sizeof on_terminal - (terminal ? 1 : 2));
+    const bool echoed = ::isatty(STDOUT_FILENO) != 0;
+    terminal::write_all(on_terminal + (echoed ? 0 : 1), sizeof on_terminal - (echoed ? 1 : 2));
 }
 
 bool output_failed() { return terminal::output_failed(); }
