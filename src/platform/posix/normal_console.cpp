@@ -55,3 +55,9 @@ void write_break_line() {
 bool output_failed() { return terminal::output_failed(); }
 
 } // namespace platform::normal_console
+
+namespace platform::output::backend {
+
+void write(const char* bytes, std::size_t length) { terminal::write_all(bytes, length); }
+
+} // namespace platform::output::backend
