@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
-#include "../key_text.h"
 #include "platform/web/key_events.h"
 
 namespace ke = platform::web::key_events;
 
 namespace {
 
+// "61" for a character byte, "x48" for an extended code, "-" for no key.
 std::string describe(const ke::KeyEvent& event) {
     platform::keys::Key key{};
-    const bool found = ke::pc_key(event, key);
-    return key_text(found, key);
+    if (!ke::pc_key(event, key)) return "-";
+    char text[8];
+    std::snprintf(text, sizeof text, key.extended ? "x%02X" : "%02X", key.code);
+    return text;
 }
 
 struct Modifiers {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "../key_text.h"
 #include "platform/key_decoder.h"
 #include "platform/windows/key_records.h"
 
@@ -11,10 +10,13 @@ namespace key_decoder = platform::key_decoder;
 
 namespace {
 
+// "61" for a character byte, "x48" for an extended code, "-" for no key.
 std::string describe(const kr::KeyRecord& record) {
     platform::keys::Key key{};
-    const bool found = kr::pc_key(record, key);
-    return key_text(found, key);
+    if (!kr::pc_key(record, key)) return "-";
+    char text[8];
+    std::snprintf(text, sizeof text, key.extended ? "x%02X" : "%02X", key.code);
+    return text;
 }
 
 constexpr unsigned long ctrl = kr::left_ctrl_pressed;
@@ -134,8 +136,10 @@ std::string decoded(const std::string& bytes) {
     key_decoder::reset();
     key_decoder::push(bytes.data(), bytes.size());
     platform::keys::Key key{};
-    const bool one = key_decoder::take(key, false) && key_decoder::empty();
-    return key_text(one && key.extended, key);
+    if (!key_decoder::take(key, false) || !key_decoder::empty() || !key.extended) return "-";
+    char text[8];
+    std::snprintf(text, sizeof text, "x%02X", key.code);
+    return text;
 }
 
 } // namespace
@@ -146,7 +150,8 @@ TEST(PcKeys, BothBackendsGiveThePcCodes) {
     for (const CursorKeyCase& key : cursor_key_cases)
         for (std::size_t column = 0; column < std::size(modifier_columns); ++column) {
             const auto& modifiers = modifier_columns[column];
-            const std::string expected = key_text(true, {true, key.codes[column]});
+            char expected[8];
+            std::snprintf(expected, sizeof expected, "x%02X", key.codes[column]);
             const std::string name = std::string(modifiers.name) + key.name;
             EXPECT_EQ(decoded(xterm_sequence(key, modifiers.xterm_parameter)), expected) << "POSIX " << name;
             EXPECT_EQ(describe({true, key.virtual_key, 0, modifiers.control_state}), expected) << "Windows " << name;
