@@ -22,9 +22,9 @@ struct Screen {
     unsigned char cursor_start = default_cursor_start;
     unsigned char cursor_end = default_cursor_end;
     bool direct = false;
-    // Whether the normal console's terminal has the cursor hidden: at start it shows, and
+    // Whether the normal console has the cursor hidden: at start it shows, and
     // handing the terminal back shows it again.
-    bool stream_cursor_hidden = false;
+    bool normal_cursor_hidden = false;
     int bells = 0;
     int first_scrolling = 0;
     int last_scrolling = 0;
@@ -165,9 +165,9 @@ void set_cursor_shape(unsigned char start, unsigned char end) {
     screen.cursor_end = end;
     // Only a change is sent: a terminal without such sequences (vt100) never gets one from the
     // end screen, whose cursor shows already.
-    if (screen.direct || cursor_hidden() == screen.stream_cursor_hidden) return;
+    if (screen.direct || cursor_hidden() == screen.normal_cursor_hidden) return;
     normal_console::show_cursor(!cursor_hidden());
-    screen.stream_cursor_hidden = cursor_hidden();
+    screen.normal_cursor_hidden = cursor_hidden();
 }
 
 void hide_cursor() { set_cursor_shape(cursor_hidden_start, cursor_hidden_start); }
@@ -185,7 +185,7 @@ void leave_direct_mode() {
     normal_console::take_over();
     screen.direct = false;
     terminal::restore();
-    screen.stream_cursor_hidden = false;
+    screen.normal_cursor_hidden = false;
 }
 
 bool direct_mode() { return screen.direct; }
