@@ -2,7 +2,6 @@
 // restore() hands it back as it was found; the normal end, every report, Ctrl+C and
 // every signal handled reach it.
 #pragma once
-#include <cstddef>
 
 namespace platform::terminal {
 
