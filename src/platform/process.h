@@ -1,4 +1,4 @@
-// The command line and the end of the process.
+// The command line, and the start and the end of a run.
 #pragma once
 
 #include "platform/bytes.h"
