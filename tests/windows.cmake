@@ -19,11 +19,7 @@ endif()
 include(GoogleTest)
 
 add_executable(unit_tests
-  platform/cp437_test.cpp
-  platform/memory_test.cpp
-  platform/console_test.cpp
-  platform/key_decoder_test.cpp
-  viewer/navigation_test.cpp
+  ${shared_unit_tests}
   ${windows_logic_tests}
   platform/windows/backend_test.cpp
 )

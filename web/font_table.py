@@ -71,7 +71,7 @@ def main():
         "// PC Font Pack (c) 2015-2016 VileR, CC BY-SA 4.0; do not edit.",
         '#include "platform/web/cell_pixels.h"',
         "",
-        "namespace platform::cell_pixels {",
+        "namespace platform::web::cell_pixels {",
         "",
         "const Font vga_font = {{",
     ]
@@ -80,7 +80,7 @@ def main():
             sys.exit(f"{font_path}: no glyph for U+{point:04X} (byte {byte:#04x})")
         rows = ", ".join(f"0x{bits:03X}" for bits in glyph_rows(font, cmap[point]))
         lines.append(f"    {{{rows}}}, // {byte:#04x}")
-    lines += ["}};", "", "} // namespace platform::cell_pixels", ""]
+    lines += ["}};", "", "} // namespace platform::web::cell_pixels", ""]
     with open(out_path, "w", encoding="utf-8") as out:
         out.write("\n".join(lines))
 

@@ -14,8 +14,7 @@ constexpr std::string_view help_switches[] = {"/?", "?", "-?", "/h", "h", "-h", 
 platform::FileName name;
 
 void upper_case(platform::ByteString& s) {
-    for (int i = 0; i < s.length; ++i)
-        if (s.bytes[i] >= 'a' && s.bytes[i] <= 'z') s.bytes[i] = static_cast<char>(s.bytes[i] - 'a' + 'A');
+    for (int i = 0; i < s.length; ++i) s.bytes[i] = platform::ascii_upper(s.bytes[i]);
 }
 
 } // namespace

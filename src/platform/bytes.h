@@ -32,6 +32,9 @@ inline int decimal(unsigned value, char* out) {
     return count;
 }
 
+// The letters a to z as A to Z; every other byte, an accented letter too, stays.
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 inline ByteString make_string(std::string_view text) {
     ByteString s;
     append_what_fits(s, text);

@@ -1,33 +1,26 @@
 #include "platform/console.h"
 
-#include "platform/cp437.h"
-#include "platform/escapes.h"
-#include "platform/output.h"
+#include "platform/cell_screen.h"
+#include "platform/normal_console.h"
 #include "platform/terminal.h"
 
 namespace platform::console {
 namespace {
 
-constexpr unsigned char byte_bell = 7;
-constexpr unsigned char byte_backspace = 8;
 constexpr unsigned char byte_line_feed = 10;
 constexpr unsigned char byte_carriage_return = 13;
 constexpr unsigned char default_cursor_start = 6;
 constexpr unsigned char default_cursor_end = 7;
-constexpr Cell blank_normal{' ', normal_attribute};
 
 struct Screen {
-    Cell cells[screen_rows][screen_columns];
-    int column = 1;
-    int row = 1;
+    cell_screen::Screen grid; // the cells, the cursor's place and the bells
     TextAttribute current = normal_attribute;
     unsigned char cursor_start = default_cursor_start;
     unsigned char cursor_end = default_cursor_end;
     bool direct = false;
-    // Whether the normal console's terminal has the cursor hidden: at start it shows, and
+    // Whether the normal console has the cursor hidden: at start it shows, and
     // handing the terminal back shows it again.
-    bool stream_cursor_hidden = false;
-    int bells = 0;
+    bool normal_cursor_hidden = false;
     int first_scrolling = 0;
     int last_scrolling = 0;
     TextMove moved{false, 0, 0};
@@ -36,102 +29,50 @@ struct Screen {
 
 Screen screen;
 
-void fill(Cell* first, int count, Cell value) {
-    screen.cells_changed = true;
-    for (int i = 0; i < count; ++i) first[i] = value;
+void control_direct(unsigned char byte) {
+    if (cell_screen::put_control(screen.grid, byte, screen.current)) screen.cells_changed = true;
 }
 
-void scroll_up() {
-    for (int row = 0; row + 1 < screen_rows; ++row)
-        for (int column = 0; column < screen_columns; ++column)
-            screen.cells[row][column] = screen.cells[row + 1][column];
-    fill(screen.cells[screen_rows - 1], screen_columns, {' ', screen.current});
-}
-
-void line_feed() {
-    if (screen.row < screen_rows) ++screen.row;
-    else scroll_up();
-}
-
-void put_glyph_direct(unsigned char byte) {
-    screen.cells_changed = true;
-    screen.cells[screen.row - 1][screen.column - 1] = {byte, screen.current};
-    if (++screen.column > screen_columns) {
-        screen.column = 1;
-        line_feed();
-    }
-}
-
-void put_direct(unsigned char byte) {
-    switch (byte) {
-    case byte_bell: ++screen.bells; return;
-    case byte_backspace: if (screen.column > 1) --screen.column; return;
-    case byte_line_feed: line_feed(); return;
-    case byte_carriage_return: screen.column = 1; return;
-    default: put_glyph_direct(byte); return;
-    }
-}
-
-bool is_console_control(unsigned char byte) {
-    return byte == byte_bell || byte == byte_backspace || byte == byte_line_feed || byte == byte_carriage_return;
-}
-
-// The normal console is a stream: controls go to the terminal as they are, unless they
-// are to show as glyphs, and the rest as glyphs.
-void put_stream(std::string_view text, bool controls_as_glyphs) {
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (is_console_control(byte) && !controls_as_glyphs) output::append_char(c);
-        else output::append_bytes(cp437::glyph(byte));
-    }
-}
-
-// Glyphs into the buffer from the cursor on, as put_glyph_direct() puts them one by one,
-// a row's worth at a time.
 void put_glyphs_direct(std::string_view glyphs) {
     if (!glyphs.empty()) screen.cells_changed = true;
-    std::size_t at = 0;
-    while (at < glyphs.size()) {
-        const std::size_t room = static_cast<std::size_t>(screen_columns - screen.column + 1);
-        const std::size_t count = glyphs.size() - at < room ? glyphs.size() - at : room;
-        Cell* cell = &screen.cells[screen.row - 1][screen.column - 1];
-        for (std::size_t i = 0; i < count; ++i) cell[i] = {static_cast<unsigned char>(glyphs[at + i]), screen.current};
-        at += count;
-        screen.column += static_cast<int>(count);
-        if (screen.column > screen_columns) {
-            screen.column = 1;
-            line_feed();
-        }
-    }
+    cell_screen::put_glyphs(screen.grid, glyphs, screen.current);
+}
+
+// Glyphs go into the cell buffer in direct mode, else to the normal console.
+void put_glyphs(std::string_view glyphs) {
+    if (screen.direct) put_glyphs_direct(glyphs);
+    else normal_console::show_glyphs(glyphs);
+}
+
+void put_control(unsigned char byte) {
+    if (screen.direct) control_direct(byte);
+    else if (byte == byte_line_feed) normal_console::end_line();
+    else normal_console::put_control(byte);
 }
 
 void write_bytes(std::string_view text, bool controls_as_glyphs) {
-    if (!screen.direct) {
-        put_stream(text, controls_as_glyphs);
-        return;
-    }
     if (controls_as_glyphs) {
-        put_glyphs_direct(text);
+        put_glyphs(text);
         return;
     }
     // Runs without console controls go in whole; each control is carried out between them.
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (!is_console_control(byte)) continue;
-        put_glyphs_direct(text.substr(start, i - start));
-        put_direct(byte);
+        if (!cell_screen::is_control(byte)) continue;
+        put_glyphs(text.substr(start, i - start));
+        put_control(byte);
         start = i + 1;
     }
-    put_glyphs_direct(text.substr(start));
+    put_glyphs(text.substr(start));
 }
 
 void end_line() {
     if (screen.direct) {
-        put_direct(byte_carriage_return);
-        put_direct(byte_line_feed);
+        control_direct(byte_carriage_return);
+        control_direct(byte_line_feed);
     } else {
-        output::append_bytes(escapes::line_feed);
+        normal_console::end_line();
     }
 }
 
@@ -141,13 +82,13 @@ void set_attribute(TextAttribute attribute) { screen.current = attribute; }
 
 void move_cursor(int column, int row) {
     if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
-    screen.column = column;
-    screen.row = row;
+    screen.grid.column = column;
+    screen.grid.row = row;
 }
 
 void write_text(std::string_view text) { write_bytes(text, false); }
 
-bool is_control(unsigned char byte) { return is_console_control(byte); }
+bool is_control(unsigned char byte) { return cell_screen::is_control(byte); }
 
 void write_line(std::string_view text) {
     write_text(text);
@@ -161,28 +102,18 @@ void write_glyph_line(std::string_view text) {
     end_line();
 }
 
-void write_error_line(std::string_view text) {
-    output::flush();
-    put_stream(text, false);
-    output::append_bytes(escapes::line_feed);
-    const std::string_view line = output::contents();
-    terminal::write_error(line.data(), line.size());
-    output::discard();
-}
+void write_error_line(std::string_view text) { normal_console::write_error_line(text); }
 
 void clear_to_end_of_line() {
-    fill(&screen.cells[screen.row - 1][screen.column - 1], screen_columns - screen.column + 1,
-         {' ', screen.current});
+    screen.cells_changed = true;
+    cell_screen::fill(screen.grid, screen.grid.column, screen.grid.row, screen_columns - screen.grid.column + 1,
+                      {' ', screen.current});
 }
 
 void clear_screen() {
-    fill(&screen.cells[0][0], screen_rows * screen_columns, {' ', screen.current});
-    screen.column = 1;
-    screen.row = 1;
-    if (!screen.direct && terminal::output_is_terminal()) {
-        output::append_bytes(escapes::cursor_home);
-        output::append_bytes(escapes::clear_screen);
-    }
+    screen.cells_changed = true;
+    cell_screen::clear(screen.grid, screen.current);
+    if (!screen.direct) normal_console::clear_and_home();
 }
 
 void set_cursor_shape(unsigned char start, unsigned char end) {
@@ -190,9 +121,9 @@ void set_cursor_shape(unsigned char start, unsigned char end) {
     screen.cursor_end = end;
     // Only a change is sent: a terminal without such sequences (vt100) never gets one from the
     // end screen, whose cursor shows already.
-    if (screen.direct || !terminal::output_is_terminal() || cursor_hidden() == screen.stream_cursor_hidden) return;
-    output::append_bytes(cursor_hidden() ? escapes::hide_cursor : escapes::show_cursor);
-    screen.stream_cursor_hidden = cursor_hidden();
+    if (screen.direct || cursor_hidden() == screen.normal_cursor_hidden) return;
+    normal_console::show_cursor(!cursor_hidden());
+    screen.normal_cursor_hidden = cursor_hidden();
 }
 
 void hide_cursor() { set_cursor_shape(cursor_hidden_start, cursor_hidden_start); }
@@ -201,16 +132,16 @@ void hide_cursor() { set_cursor_shape(cursor_hidden_start, cursor_hidden_start);
 void restore_cursor() { set_cursor_shape(default_cursor_start, default_cursor_end); }
 
 void enter_direct_mode() {
-    output::flush();
+    normal_console::flush();
     screen.direct = true;
     terminal::enter_full_screen();
 }
 
 void leave_direct_mode() {
-    output::discard();
+    normal_console::take_over();
     screen.direct = false;
     terminal::restore();
-    screen.stream_cursor_hidden = false;
+    screen.normal_cursor_hidden = false;
 }
 
 bool direct_mode() { return screen.direct; }
@@ -240,22 +171,22 @@ bool take_cell_changes() {
     return changed;
 }
 
-Cell cell(int column, int row) { return screen.cells[row - 1][column - 1]; }
-const Cell* row_cells(int row) { return screen.cells[row - 1]; }
-int cursor_column() { return screen.column; }
-int cursor_row() { return screen.row; }
+Cell cell(int column, int row) { return screen.grid.cells[row - 1][column - 1]; }
+const Cell* row_cells(int row) { return screen.grid.cells[row - 1]; }
+int cursor_column() { return screen.grid.column; }
+int cursor_row() { return screen.grid.row; }
 bool cursor_hidden() { return (screen.cursor_start & cursor_hidden_start) != 0; }
 
 int take_bells() {
-    const int bells = screen.bells;
-    screen.bells = 0;
+    const int bells = screen.grid.bells;
+    screen.grid.bells = 0;
     return bells;
 }
 
 void reset(bool direct) {
     screen = Screen{};
     screen.direct = direct;
-    fill(&screen.cells[0][0], screen_rows * screen_columns, blank_normal);
+    cell_screen::clear(screen.grid, normal_attribute);
 }
 
 } // namespace platform::console

@@ -1,9 +1,9 @@
 // The PC text console: an 80x25 screen of cells (one CP437 byte and one
 // attribute each), a cursor and the current attribute.
 //
-// Until the viewer starts, the console is the normal one: text goes to standard
-// output as a stream of UTF-8 glyphs with "\n" line ends. In direct mode the
-// operations act on the cell buffer, and the renderer brings the terminal up to date.
+// Until the viewer starts, the console is the normal one: text goes on to the backend's
+// normal console (platform/normal_console.h) as glyphs, controls and line ends. In direct
+// mode the operations act on the cell buffer, and the renderer brings the screen up to date.
 #pragma once
 #include <string_view>
 
@@ -41,7 +41,7 @@ void write_line(std::string_view text);
 // the cursor back or down, or scroll the screen.
 void write_glyphs(std::string_view text);
 void write_glyph_line(std::string_view text);
-// write_line to the error stream, at once; the normal console only.
+// The bytes as glyphs and a line end on the error stream, at once; the normal console only.
 void write_error_line(std::string_view text);
 void clear_to_end_of_line();
 void clear_screen();

@@ -64,23 +64,6 @@ constexpr std::array<Utf8, 256> make_glyphs() {
 
 constexpr std::array<Utf8, 256> glyphs = make_glyphs();
 
-// Decodes one UTF-8 character at text[i]; returns its length, 0 when the byte is invalid.
-std::size_t decode(std::string_view text, std::size_t i, char32_t& c) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                         : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return length;
-}
-
 } // namespace
 
 std::string_view glyph(unsigned char byte) {
@@ -97,12 +80,28 @@ char byte_for(char32_t c) {
     return '?';
 }
 
+std::size_t utf8_character(std::string_view text, std::size_t at, char32_t& c) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                                         : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return length;
+}
+
 std::size_t from_utf8(std::string_view text, char* out, std::size_t capacity) {
     std::size_t count = 0;
     std::size_t i = 0;
     while (i < text.size() && count < capacity) {
         char32_t c = 0;
-        const std::size_t length = decode(text, i, c);
+        const std::size_t length = utf8_character(text, i, c);
         out[count++] = length == 0 ? '?' : byte_for(c);
         i += length == 0 ? 1 : length;
     }

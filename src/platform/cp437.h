@@ -15,6 +15,10 @@ char32_t code_point(unsigned char byte);
 // The byte whose glyph is the character c; "?" when code page 437 has none.
 char byte_for(char32_t c);
 
+// Decodes the UTF-8 character at text[at]; returns its length, 0 when it is malformed
+// (an overlong form, a surrogate, past U+10FFFF or cut short).
+std::size_t utf8_character(std::string_view text, std::size_t at, char32_t& c);
+
 // The CP437 form of UTF-8 text: each character that has a CP437 code becomes that
 // byte, any other character or invalid byte becomes "?"; cut at 255 bytes.
 ByteString from_utf8(std::string_view text);

@@ -37,8 +37,7 @@ bool is_network_name(std::string_view root) { return !root.empty() && is_separat
 bool same_root(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (upper(a[i]) != upper(b[i]) && !(is_separator(a[i]) && is_separator(b[i]))) return false;
+        if (ascii_upper(a[i]) != ascii_upper(b[i]) && !(is_separator(a[i]) && is_separator(b[i]))) return false;
     }
     return true;
 }
@@ -59,8 +58,7 @@ void add_components(std::vector<std::string_view>& components, std::string_view 
 }
 
 void upper_case(std::string& text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : text) c = ascii_upper(c);
 }
 
 } // namespace

@@ -37,23 +37,6 @@ constexpr char final_delete_characters = 'P'; // DCH count: the rest of the row 
 constexpr char final_insert_characters = '@'; // ICH count: the rest of the row moves right
 constexpr char final_graphic_rendition = 'm'; // SGR
 
-// The sequences the normal console writes (clear, home, cursor shown or hidden): a
-// screen that is no terminal (the Windows console without virtual-terminal processing,
-// the web page) recognises them in the stream and acts on them itself.
-enum class NormalConsoleControl { cursor_home, clear_screen, show_cursor, hide_cursor };
-
-struct NormalConsoleSequence {
-    std::string_view bytes;
-    NormalConsoleControl control;
-};
-
-constexpr NormalConsoleSequence normal_console_sequences[] = {
-    {cursor_home, NormalConsoleControl::cursor_home},
-    {clear_screen, NormalConsoleControl::clear_screen},
-    {show_cursor, NormalConsoleControl::show_cursor},
-    {hide_cursor, NormalConsoleControl::hide_cursor},
-};
-
 // SGR parameters: colours as ANSI indexes are added to these bases.
 constexpr int sgr_reset = 0;
 constexpr int sgr_bold = 1;

@@ -47,22 +47,19 @@ std::string full_path(std::string_view name);
 // path's drive, then "\...".
 ByteString shortened_path_head(std::string_view full_path);
 
-// What each backend (posix/, windows/) provides; open_for_reading(), close() and
-// read_bytes() do the rest.
+// What each system provides (unix_files.cpp, windows/files.cpp); files.cpp keeps the
+// status and the bytes read ahead. Each call gives the system's error code in error on a
+// failure, 0 when the system has none.
 namespace backend {
 
-// Opens the file for reading and sets the status.
-void open(const char* name);
+// Opens the file for reading; false on a failure.
+bool open(const char* name, int& error);
 
-// Closes the open file and sets the status.
-void close();
+// Closes the open file; false on a failure.
+bool close(int& error);
 
-// One read from the open file, again after a signal; 0 at its end; -1 on failure, with
-// the status to report in error (also when no file is open).
+// One read from the open file, again after a signal; 0 at its end; -1 on a failure.
 long read(char* buffer, std::size_t capacity, int& error);
-
-// Sets the status of the last file operation.
-void set_status(int status);
 
 } // namespace backend
 

@@ -2,7 +2,6 @@
 
 #include "platform/bytes.h"
 #include "platform/escapes.h"
-#include "platform/terminal.h"
 
 namespace platform::output {
 namespace {
@@ -23,7 +22,7 @@ void make_room(std::size_t size) {
 void append_bytes(std::string_view bytes) {
     make_room(bytes.size());
     if (bytes.size() > capacity) {
-        terminal::write_all(bytes.data(), bytes.size());
+        backend::write(bytes.data(), bytes.size());
         return;
     }
     for (char c : bytes) buffer.bytes[buffer.length++] = c;
@@ -53,7 +52,7 @@ void append_sequence(char final_byte, int first, int second) {
 std::size_t flush() {
     const std::size_t length = buffer.length;
     buffer.length = 0;
-    if (length > 0) terminal::write_all(buffer.bytes, length);
+    if (length > 0) backend::write(buffer.bytes, length);
     return length;
 }
 

@@ -1,5 +1,5 @@
-// The one output buffer: everything for the terminal is collected here and
-// written with one write per frame.
+// The one output buffer of a terminal backend: everything for the terminal is
+// collected here and written with one write per frame.
 #pragma once
 #include <cstddef>
 #include <string_view>
@@ -23,5 +23,13 @@ std::size_t flush();
 void discard();
 // The bytes collected and not yet written (tests).
 std::string_view contents();
+
+// What the backend that collects its output here provides (posix/).
+namespace backend {
+
+// Writes all bytes to the screen's output.
+void write(const char* bytes, std::size_t length);
+
+} // namespace backend
 
 } // namespace platform::output

@@ -1,8 +1,7 @@
-// The terminal or console the program runs in: its modes, its size, signals, and
-// the stream of bytes the normal console writes. restore() hands it back as it
-// was found; the normal end, every report, Ctrl+C and every signal handled reach it.
+// The terminal or console the program runs in: its modes, its size and its signals.
+// restore() hands it back as it was found; the normal end, every report, Ctrl+C and
+// every signal handled reach it.
 #pragma once
-#include <cstddef>
 
 namespace platform::terminal {
 
@@ -35,18 +34,8 @@ void restore();
 constexpr int exit_code_break = 255;
 
 // Ends the run as Ctrl+Break does: restores the terminal, writes "^C" and a line end,
-// exit code 255. Async-signal-safe.
+// exit code 255. Async-signal-safe; platform/process.cpp has it for every backend.
 [[noreturn]] void break_off();
-
-// Writes all bytes to the screen's output; gives up quietly when it is gone.
-void write_all(const char* bytes, std::size_t length);
-
-// True when standard output is a terminal: the normal console's clear and cursor
-// sequences go only there, never into a file or a pipe.
-bool output_is_terminal();
-
-// Writes all bytes to the error stream.
-void write_error(const char* bytes, std::size_t length);
 
 // The terminal's size; 80x25 when it cannot be told.
 Size size();

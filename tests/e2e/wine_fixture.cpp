@@ -11,7 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/renderer.h"
-#include "platform/windows/console_handles.h"
+#include "platform/windows/system.h"
 
 namespace console = platform::console;
 
@@ -57,7 +57,7 @@ void show_screen() {
 int main(int argc, char** argv) {
     platform::process::start(argc, argv);
     const std::string_view how = argc > 1 ? argv[1] : "";
-    if (how == "without-own-buffer") platform::terminal::refuse_own_screen_buffer();
+    if (how == "without-own-buffer") platform::windows::refuse_own_screen_buffer();
     show_screen();
     if (how == "access-violation") *nowhere = 1;
     if (how == "stack-overflow") return recurse(0);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/output.h"
 
 namespace console = platform::console;
 
@@ -129,13 +128,4 @@ TEST(Console, CursorShape) {
         console::set_cursor_shape(shape.start, shape.end);
         EXPECT_EQ(console::cursor_hidden(), shape.hidden) << int(shape.start) << "," << int(shape.end);
     }
-}
-
-TEST(Console, TheNormalConsoleIsAStreamOfGlyphs) {
-    console::reset(false);
-    platform::output::discard();
-    console::write_line("\x99" "ffnen \xFA \x01");
-    console::write_text("a\ab\r");
-    EXPECT_EQ(platform::output::contents(), "Öffnen · ☺\na\ab\r");
-    platform::output::discard();
 }

@@ -55,14 +55,21 @@ TEST(Files, AttributesTellDirectoriesFromFiles) {
     EXPECT_FALSE(files::attributes(dir.path("missing").c_str(), attribute));
 }
 
+// The system's own code where it gives one; 103 for a file that is not open.
 TEST(Files, StatusIsResetByReadingIt) {
     testing_support::TempDir dir;
     files::open_for_reading(dir.path("missing").c_str());
-    EXPECT_NE(files::status(), 0);
+    EXPECT_EQ(files::status(), ENOENT);
     EXPECT_EQ(files::status(), 0);
     char byte;
     EXPECT_EQ(files::read_bytes(&byte, 1), -1); // nothing is open
-    EXPECT_NE(files::status(), 0);
+    EXPECT_EQ(files::status(), 103);
+    files::close();
+    EXPECT_EQ(files::status(), 103);
+    files::open_for_reading(dir.write("f", "x").c_str());
+    files::close();
+    files::close(); // once closed, not open
+    EXPECT_EQ(files::status(), 103);
 }
 
 // The system is read in larger blocks; reads of the loader's 4096 bytes still come back in

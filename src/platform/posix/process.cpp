@@ -1,33 +1,14 @@
 #include "platform/process.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
-#include "platform/console.h"
-#include "platform/output.h"
-#include "platform/posix/tty.h"
-#include "platform/terminal.h"
+namespace platform::process::backend {
 
-namespace platform::process {
-namespace {
+void take_command_line(int count, char** words) { keep_command_line(count, words); }
 
-constexpr int exit_code_output_failed = 1;
+void end(int code) { std::exit(code); }
 
-} // namespace
+void end_at_once(int code) { ::_exit(code); }
 
-void start(int count, char** words) {
-    keep_command_line(count, words);
-    console::reset();
-    terminal::install_signal_handlers();
-}
-
-void exit(int code) {
-    if (console::direct_mode()) output::discard();
-    terminal::restore();
-    output::flush();
-    // Closing lines that could not be written (a full disk, a closed output) make a normal
-    // end a failed one.
-    if (code == 0 && terminal::output_failed()) code = exit_code_output_failed;
-    std::exit(code);
-}
-
-} // namespace platform::process
+} // namespace platform::process::backend

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/posix/descriptors.h"
+#include "platform/unix_descriptors.h"
 #include "platform/terminal.h"
 
 namespace platform::signals {

@@ -1,6 +1,6 @@
 #include "platform/terminal.h"
 #include "platform/posix/capabilities.h"
-#include "platform/posix/descriptors.h"
+#include "platform/unix_descriptors.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/tty.h"
 
@@ -241,15 +241,6 @@ void restore() {
     session.screen_owned = 0;
     // Last: a stop asked for while the terminal was handed back stops here.
     signals::defer_stops(false);
-}
-
-void break_off() {
-    restore();
-    // On a terminal the line discipline may already have echoed "^C": write over it.
-    static constexpr char on_terminal[] = "\r^C\n";
-    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    write_to(STDOUT_FILENO, on_terminal + (terminal ? 0 : 1), sizeof on_terminal - (terminal ? 1 : 2));
-    ::_exit(exit_code_break);
 }
 
 // Frames go to the screen while it is shown and are dropped while it is handed back;

@@ -4,6 +4,17 @@
 
 namespace platform::terminal {
 
+// Writes all bytes to the screen's output (the frames, the normal console on standard
+// output); gives up quietly when it is gone.
+void write_all(const char* bytes, std::size_t length);
+
+// True when standard output is a terminal: the normal console's clear and cursor
+// sequences go only there, never into a file or a pipe.
+bool output_is_terminal();
+
+// Writes all bytes to the error stream.
+void write_error(const char* bytes, std::size_t length);
+
 // True when output is passed to the screen untouched (the terminal in raw mode),
 // so that LF moves the cursor down without returning it to column 1.
 bool line_feed_keeps_column();

@@ -1,6 +1,6 @@
 #include "platform/web/cell_pixels.h"
 
-namespace platform::cell_pixels {
+namespace platform::web::cell_pixels {
 namespace {
 
 constexpr std::uint32_t vga_colours[16] = {
@@ -25,7 +25,7 @@ Colours colours(TextAttribute attribute) {
 }
 
 bool glyph_pixel(const Font& font, unsigned char byte, int x, int y) {
-    return (font.rows[glyph_index(byte)][y] >> (glyph_width - 1 - x) & 1) != 0;
+    return (font.rows[byte][y] >> (glyph_width - 1 - x) & 1) != 0;
 }
 
 void draw_cell(const Font& font, console::Cell cell, int column, int row, std::uint8_t* pixels) {
@@ -39,4 +39,4 @@ void draw_cell(const Font& font, console::Cell cell, int column, int row, std::u
     }
 }
 
-} // namespace platform::cell_pixels
+} // namespace platform::web::cell_pixels

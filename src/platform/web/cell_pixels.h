@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 
-namespace platform::cell_pixels {
+namespace platform::web::cell_pixels {
 
 constexpr int glyph_width = 9;
 constexpr int glyph_height = 16;
@@ -32,14 +32,12 @@ struct Colours {
 
 Colours colours(TextAttribute attribute);
 
-// The glyph a byte shows as: the byte itself indexes the code page 437 font.
-inline unsigned char glyph_index(unsigned char byte) { return byte; }
-
-// True when pixel (x, y) of the byte's glyph is in the foreground colour.
+// True when pixel (x, y) of the byte's glyph is in the foreground colour: the byte itself
+// indexes the font, which is in code page 437 order.
 bool glyph_pixel(const Font& font, unsigned char byte, int x, int y);
 
 // Draws the cell at (column, row), counted from 1, into an RGBA picture of
 // screen_width x screen_height pixels.
 void draw_cell(const Font& font, console::Cell cell, int column, int row, std::uint8_t* pixels);
 
-} // namespace platform::cell_pixels
+} // namespace platform::web::cell_pixels

@@ -1,9 +1,9 @@
 #include "platform/web/display.h"
 
 #include "platform/web/cell_pixels.h"
-#include "platform/web/stream_screen.h"
+#include "platform/web/normal_screen.h"
 
-namespace platform::display {
+namespace platform::web::display {
 namespace {
 
 using console::Cell;
@@ -11,7 +11,7 @@ using console::screen_columns;
 using console::screen_rows;
 
 struct Picture {
-    std::uint8_t pixels[cell_pixels::screen_bytes];
+    std::uint8_t pixels[web::cell_pixels::screen_bytes];
     Cell shown[screen_rows][screen_columns];
     Span spans[screen_rows];
     int span_count = 0;
@@ -22,7 +22,7 @@ struct Picture {
 Picture picture;
 
 Cell wanted(int column, int row) {
-    return picture.full_screen ? console::cell(column, row) : stream_screen::cell(column, row);
+    return picture.full_screen ? console::cell(column, row) : web::normal_screen::cell(column, row);
 }
 
 } // namespace
@@ -44,7 +44,7 @@ int update() {
             Cell& shown = picture.shown[row - 1][column - 1];
             if (picture.valid && shown == cell) continue;
             shown = cell;
-            cell_pixels::draw_cell(cell_pixels::vga_font, cell, column, row, picture.pixels);
+            web::cell_pixels::draw_cell(web::cell_pixels::vga_font, cell, column, row, picture.pixels);
             if (first == 0) first = column;
             last = column;
             ++changed;
@@ -67,4 +67,4 @@ void reset() {
     picture.full_screen = false;
 }
 
-} // namespace platform::display
+} // namespace platform::web::display

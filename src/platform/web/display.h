@@ -7,7 +7,7 @@
 
 #include "platform/console.h"
 
-namespace platform::display {
+namespace platform::web::display {
 
 // A run of changed cells in one row: columns first to last, counted from 1.
 struct Span {
@@ -17,7 +17,7 @@ struct Span {
 };
 
 // Which screen the canvas shows: the full screen (the console's cell buffer) or the
-// normal console (the stream screen).
+// normal console (the normal screen).
 void show_full_screen(bool full_screen);
 bool full_screen_shown();
 
@@ -35,4 +35,4 @@ Span span(int index);
 // Nothing shown: the next update draws every cell of the normal console.
 void reset();
 
-} // namespace platform::display
+} // namespace platform::web::display

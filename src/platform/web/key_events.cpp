@@ -2,7 +2,7 @@
 
 #include "platform/cp437.h"
 
-namespace platform::key_events {
+namespace platform::web::key_events {
 namespace {
 
 using namespace keys;
@@ -39,17 +39,7 @@ constexpr unsigned char control_letter_mask = 0x1F;
 
 // The one code point of a key's UTF-8 text; false when it is not exactly one.
 bool single_code_point(std::string_view text, char32_t& point) {
-    if (text.empty()) return false;
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x06 ? 2 : (lead >> 4) == 0x0E ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || text.size() != length) return false;
-    point = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return false;
-        point = (point << 6) | (next & 0x3Fu);
-    }
-    return true;
+    return !text.empty() && cp437::utf8_character(text, 0, point) == text.size();
 }
 
 // Ctrl with a letter or one of [ \ ] gives the control character, as on the PC;
@@ -97,4 +87,4 @@ bool pc_key(const KeyEvent& event, Key& key) {
     return true;
 }
 
-} // namespace platform::key_events
+} // namespace platform::web::key_events

@@ -5,7 +5,7 @@
 
 #include "platform/key_codes.h"
 
-namespace platform::key_events {
+namespace platform::web::key_events {
 
 // What a KeyboardEvent says: its key ("a", "ä", "ArrowUp", "Escape"; the keypad's keys
 // without NumLock are named as the cursor keys, its 5 "Clear") and the modifiers held.
@@ -22,4 +22,4 @@ struct KeyEvent {
 // the page then leaves to the browser.
 bool pc_key(const KeyEvent& event, keys::Key& key);
 
-} // namespace platform::key_events
+} // namespace platform::web::key_events

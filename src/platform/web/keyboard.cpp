@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 #include "platform/web/key_events.h"
-#include "platform/web/page_calls.h"
+#include "platform/web/system.h"
 
 namespace platform::keyboard::backend {
 namespace {
@@ -37,7 +37,7 @@ Key pop() {
 
 // The page's key events come while the program waits; the input never ends.
 Next next_key(Key& key) {
-    if (state.count == 0) page_calls::wait_for_key();
+    if (state.count == 0) web::page_calls::wait_for_key();
     if (state.count == 0) return Next::nothing;
     key = pop();
     return Next::key;
@@ -59,9 +59,9 @@ EMSCRIPTEN_KEEPALIVE char* blatter_key_text() { return platform::keyboard::backe
 EMSCRIPTEN_KEEPALIVE int blatter_key_event(int shift, int ctrl, int alt, int meta) {
     namespace backend = platform::keyboard::backend;
     backend::state.key_text[backend::key_text_capacity - 1] = '\0';
-    const platform::key_events::KeyEvent event{backend::state.key_text, shift != 0, ctrl != 0, alt != 0, meta != 0};
+    const platform::web::key_events::KeyEvent event{backend::state.key_text, shift != 0, ctrl != 0, alt != 0, meta != 0};
     platform::keys::Key key{};
-    if (!platform::key_events::pc_key(event, key)) return 0;
+    if (!platform::web::key_events::pc_key(event, key)) return 0;
     backend::push(key);
     return 1;
 }

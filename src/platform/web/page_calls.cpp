@@ -1,4 +1,4 @@
-#include "platform/web/page_calls.h"
+#include "platform/web/system.h"
 
 #include <emscripten.h>
 
@@ -10,7 +10,7 @@ EM_JS(void, blatter_ring_bell, (), { Module.blatterBell(); });
 // unwinds and rewinds it around this call.
 EM_ASYNC_JS(void, blatter_wait_for_key, (), { await new Promise(resolve => { Module.blatterWake = resolve; }); });
 
-namespace platform::page_calls {
+namespace platform::web::page_calls {
 
 void paint(const std::uint8_t* pixels, const int* spans, int span_count, bool full_screen) {
     blatter_paint(pixels, spans, span_count, full_screen ? 1 : 0);
@@ -27,4 +27,4 @@ void end_run(int code) {
     __builtin_unreachable();
 }
 
-} // namespace platform::page_calls
+} // namespace platform::web::page_calls

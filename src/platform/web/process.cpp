@@ -1,28 +1,15 @@
 #include "platform/process.h"
 
-#include "platform/console.h"
-#include "platform/output.h"
-#include "platform/terminal.h"
-#include "platform/web/display.h"
-#include "platform/web/page_calls.h"
-#include "platform/web/stream_screen.h"
+#include "platform/web/system.h"
 
-namespace platform::process {
+namespace platform::process::backend {
 
 // The page passes the chosen file's name as the one argument.
-void start(int count, char** words) {
-    keep_command_line(count, words);
-    console::reset();
-    stream_screen::reset();
-    display::reset();
-    terminal::install_signal_handlers();
-}
+void take_command_line(int count, char** words) { keep_command_line(count, words); }
 
-void exit(int code) {
-    if (console::direct_mode()) output::discard();
-    terminal::restore();
-    output::flush();
-    page_calls::end_run(code);
-}
+// The page is told, and ends the run.
+void end(int code) { web::page_calls::end_run(code); }
 
-} // namespace platform::process
+void end_at_once(int code) { web::page_calls::end_run(code); }
+
+} // namespace platform::process::backend

@@ -2,8 +2,8 @@
 
 #include "platform/console.h"
 #include "platform/web/display.h"
-#include "platform/web/page_calls.h"
-#include "platform/web/stream_screen.h"
+#include "platform/web/system.h"
+#include "platform/web/normal_screen.h"
 
 namespace platform::renderer {
 namespace {
@@ -17,30 +17,30 @@ struct Spans {
 Spans spans;
 
 void ring_bells() {
-    int bells = display::full_screen_shown() ? console::take_bells() : stream_screen::take_bells();
-    for (; bells > 0; --bells) page_calls::ring_bell();
+    int bells = web::display::full_screen_shown() ? console::take_bells() : web::normal_screen::take_bells();
+    for (; bells > 0; --bells) web::page_calls::ring_bell();
 }
 
 } // namespace
 
-void render() { display::update(); }
+void render() { web::display::update(); }
 
 // Draws the changed cells into the picture and hands only their spans to the canvas.
 std::size_t flush() {
-    const int cells = display::update();
-    const int count = display::span_count();
+    const int cells = web::display::update();
+    const int count = web::display::span_count();
     for (int i = 0; i < count; ++i) {
-        const display::Span s = display::span(i);
+        const web::display::Span s = web::display::span(i);
         spans.values[i * ints_per_span] = s.row;
         spans.values[i * ints_per_span + 1] = s.first_column;
         spans.values[i * ints_per_span + 2] = s.last_column;
     }
-    if (count > 0) page_calls::paint(display::pixels(), spans.values, count, display::full_screen_shown());
+    if (count > 0) web::page_calls::paint(web::display::pixels(), spans.values, count, web::display::full_screen_shown());
     ring_bells();
     return static_cast<std::size_t>(cells);
 }
 
-void invalidate() { display::invalidate(); }
+void invalidate() { web::display::invalidate(); }
 
 // The canvas is always 80x25 cells.
 void assume_size(int, int) {}

@@ -1,6 +1,6 @@
 #include "platform/windows/command_line.h"
 
-namespace platform::command_line {
+namespace platform::windows::command_line {
 namespace {
 
 constexpr char quote = '"';
@@ -64,4 +64,4 @@ std::vector<std::string> split(std::string_view line) {
     return words;
 }
 
-} // namespace platform::command_line
+} // namespace platform::windows::command_line

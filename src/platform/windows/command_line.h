@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::command_line {
+namespace platform::windows::command_line {
 
 // The words of a command line (UTF-8), the program's name first, split as the
 // Microsoft C runtime splits them: blanks, tabs and the other bytes up to 0x20
@@ -13,4 +13,4 @@ namespace platform::command_line {
 // two quotes give one. The program's name ends at its closing quote or first blank.
 std::vector<std::string> split(std::string_view line);
 
-} // namespace platform::command_line
+} // namespace platform::windows::command_line

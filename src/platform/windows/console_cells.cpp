@@ -2,7 +2,7 @@
 
 #include "platform/cp437.h"
 
-namespace platform::console_cells {
+namespace platform::windows::console_cells {
 
 // Every glyph of code page 437 lies in the BMP: one UTF-16 unit each. Bit 7 of the
 // attribute is the console's bright background, as on a PC with blinking switched off.
@@ -15,4 +15,4 @@ void copy_row(int row, ConsoleCell (&out)[console::screen_columns]) {
         out[column - 1] = console_cell(console::cell(column, row));
 }
 
-} // namespace platform::console_cells
+} // namespace platform::windows::console_cells

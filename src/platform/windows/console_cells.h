@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 
-namespace platform::console_cells {
+namespace platform::windows::console_cells {
 
 struct ConsoleCell {
     char16_t glyph;            // the code page 437 glyph of the cell's byte
@@ -17,4 +17,4 @@ ConsoleCell console_cell(console::Cell cell);
 // Row (from 1) of the cell buffer.
 void copy_row(int row, ConsoleCell (&out)[console::screen_columns]);
 
-} // namespace platform::console_cells
+} // namespace platform::windows::console_cells

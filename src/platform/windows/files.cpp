@@ -7,23 +7,12 @@
 namespace platform::files {
 namespace {
 
-struct OpenFile {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    int status = 0;
-};
+HANDLE file = INVALID_HANDLE_VALUE; // the open file's
 
-OpenFile file;
-
-// Status codes in the spirit of the DOS error numbers; otherwise Windows' own.
-constexpr int status_not_open = 103;
-constexpr int status_read_fault = 100;
 // The bits a DOS directory entry has too: read-only, hidden, system, directory, archive.
 constexpr DWORD dos_attribute_bits = 0x37;
 
-int last_error_status() {
-    const DWORD error = ::GetLastError();
-    return error != 0 ? static_cast<int>(error) : status_read_fault;
-}
+int last_error() { return static_cast<int>(::GetLastError()); }
 
 // The current directory of a drive, as Windows keeps one per drive; "" when unknown.
 std::string drive_directory(char letter) {
@@ -33,7 +22,7 @@ std::string drive_directory(char letter) {
     std::wstring path(length, L'\0');
     const DWORD written = ::GetFullPathNameW(drive, length, path.data(), nullptr);
     if (written == 0 || written >= length) return {};
-    return wide::to_utf8({path.data(), written});
+    return windows::wide::to_utf8({path.data(), written});
 }
 
 std::string current_directory() {
@@ -42,58 +31,44 @@ std::string current_directory() {
     std::wstring path(length, L'\0');
     const DWORD written = ::GetCurrentDirectoryW(length, path.data());
     if (written == 0 || written >= length) return {};
-    return wide::to_utf8({path.data(), written});
+    return windows::wide::to_utf8({path.data(), written});
 }
 
 } // namespace
 
 bool attributes(const char* name, unsigned char& attribute) {
-    const DWORD found = ::GetFileAttributesW(wide::from_utf8(name).c_str());
+    const DWORD found = ::GetFileAttributesW(windows::wide::from_utf8(name).c_str());
     if (found == INVALID_FILE_ATTRIBUTES) return false;
     attribute = static_cast<unsigned char>(found & dos_attribute_bits);
     return true;
 }
 
-void backend::open(const char* name) {
-    file.handle = ::CreateFileW(wide::from_utf8(name).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    file.status = file.handle == INVALID_HANDLE_VALUE ? last_error_status() : 0;
-}
-
-void backend::close() {
-    if (file.handle == INVALID_HANDLE_VALUE) {
-        file.status = status_not_open;
-        return;
-    }
-    if (!::CloseHandle(file.handle)) file.status = last_error_status();
-    file.handle = INVALID_HANDLE_VALUE;
-}
-
 namespace backend {
+
+bool open(const char* name, int& error) {
+    file = ::CreateFileW(windows::wide::from_utf8(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    error = last_error();
+    return file != INVALID_HANDLE_VALUE;
+}
+
+bool close(int& error) {
+    const bool closed = ::CloseHandle(file) != 0;
+    error = last_error();
+    file = INVALID_HANDLE_VALUE;
+    return closed;
+}
 
 // A pipe whose writer has gone is at its end.
 long read(char* buffer, std::size_t capacity, int& error) {
-    if (file.handle == INVALID_HANDLE_VALUE) {
-        error = status_not_open;
-        return -1;
-    }
     DWORD count = 0;
-    if (::ReadFile(file.handle, buffer, static_cast<DWORD>(capacity), &count, nullptr)) return static_cast<long>(count);
+    if (::ReadFile(file, buffer, static_cast<DWORD>(capacity), &count, nullptr)) return static_cast<long>(count);
     if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
-    error = last_error_status();
+    error = last_error();
     return -1;
 }
 
-void set_status(int status) { file.status = status; }
-
 } // namespace backend
-
-int status() {
-    const int result = file.status;
-    file.status = 0;
-    return result;
-}
 
 std::string full_path(std::string_view name) {
     const std::string directory = dos_paths::names_drive(name) ? drive_directory(name[0]) : current_directory();

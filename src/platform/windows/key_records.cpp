@@ -2,7 +2,7 @@
 
 #include "platform/cp437.h"
 
-namespace platform::key_records {
+namespace platform::windows::key_records {
 namespace {
 
 using namespace keys;
@@ -66,4 +66,4 @@ bool pc_key(const KeyRecord& record, Key& key) {
     return true;
 }
 
-} // namespace platform::key_records
+} // namespace platform::windows::key_records

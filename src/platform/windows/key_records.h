@@ -5,7 +5,7 @@
 
 #include "platform/key_codes.h"
 
-namespace platform::key_records {
+namespace platform::windows::key_records {
 
 constexpr unsigned short vk_clear = 0x0C; // the keypad's 5 without NumLock
 constexpr unsigned short vk_shift = 0x10;
@@ -49,4 +49,4 @@ struct KeyRecord {
 // Shift, Ctrl or Alt alone, the first half of a surrogate pair).
 bool pc_key(const KeyRecord& record, keys::Key& key);
 
-} // namespace platform::key_records
+} // namespace platform::windows::key_records

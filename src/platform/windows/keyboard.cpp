@@ -1,13 +1,13 @@
 #include "platform/keyboard.h"
 
 #include "platform/renderer.h"
-#include "platform/windows/console_handles.h"
+#include "platform/windows/system.h"
 #include "platform/windows/key_records.h"
 
 namespace platform::keyboard::backend {
 namespace {
 
-namespace kr = key_records;
+namespace kr = windows::key_records;
 
 static_assert(kr::vk_escape == VK_ESCAPE && kr::vk_prior == VK_PRIOR && kr::vk_next == VK_NEXT &&
               kr::vk_end == VK_END && kr::vk_home == VK_HOME && kr::vk_left == VK_LEFT && kr::vk_up == VK_UP &&
@@ -59,7 +59,7 @@ bool key_from_records(Key& key) {
 // Reads the next records, waiting for them when there are none; false when the input has
 // ended or failed.
 bool read_records() {
-    const HANDLE input = terminal::keyboard_input();
+    const HANDLE input = windows::keyboard_input();
     state.next = state.count = 0;
     return input != nullptr && ::ReadConsoleInputW(input, state.records, record_capacity, &state.count) &&
            state.count > 0;
@@ -90,7 +90,7 @@ bool key_waiting() {
     if (state.key_taken || state.repeats > 0) return true;
     for (;;) {
         if (key_from_records(state.taken)) return state.key_taken = true;
-        if (!events_waiting(terminal::keyboard_input()) || !read_records()) return false;
+        if (!events_waiting(windows::keyboard_input()) || !read_records()) return false;
     }
 }
 

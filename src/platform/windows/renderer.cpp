@@ -3,7 +3,7 @@
 
 #include "platform/console.h"
 #include "platform/windows/console_cells.h"
-#include "platform/windows/console_handles.h"
+#include "platform/windows/system.h"
 #include "platform/screen_layout.h"
 
 namespace platform::renderer {
@@ -23,7 +23,7 @@ struct Frame {
     console::Cell shown[screen_rows][screen_columns];
     bool changed[screen_rows];
     bool valid = false; // false: the next flush writes every row
-    terminal::ScreenPlace place{};
+    windows::ScreenPlace place{};
     int pinned_rows = 0;
     int cursor_column = unknown;
     int cursor_row = unknown;
@@ -39,8 +39,8 @@ bool row_differs(int row) {
 }
 
 void copy_row(int row) {
-    console_cells::ConsoleCell cells[screen_columns];
-    console_cells::copy_row(row, cells);
+    windows::console_cells::ConsoleCell cells[screen_columns];
+    windows::console_cells::copy_row(row, cells);
     for (int column = 0; column < screen_columns; ++column) {
         frame.cells[row - 1][column].Char.UnicodeChar = static_cast<WCHAR>(cells[column].glyph);
         frame.cells[row - 1][column].Attributes = cells[column].attributes;
@@ -134,7 +134,7 @@ void ring_bells(HANDLE screen) {
 // A window of another size, or another place in the buffer, or other rows pinned to its
 // bottom: the screen is laid out again.
 void follow_window(HANDLE screen) {
-    const terminal::ScreenPlace place = terminal::screen_place(screen);
+    const windows::ScreenPlace place = windows::screen_place(screen);
     const int pinned = layout::pinned_rows(console::first_scrolling_row(), console::last_scrolling_row());
     if (place == frame.place && pinned == frame.pinned_rows) return;
     frame.place = place;
@@ -154,7 +154,7 @@ void render() {
 
 // A write that fails leaves the console in doubt: the next flush writes everything again.
 std::size_t flush() {
-    const HANDLE screen = terminal::screen_buffer();
+    const HANDLE screen = windows::screen_buffer();
     if (screen == nullptr) return 0;
     follow_window(screen);
     const bool repaint = !frame.valid;

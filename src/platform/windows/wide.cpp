@@ -2,7 +2,7 @@
 
 #include "platform/windows/win32.h"
 
-namespace platform::wide {
+namespace platform::windows::wide {
 
 std::wstring from_utf8(std::string_view text) {
     if (text.empty()) return {};
@@ -22,4 +22,4 @@ std::string to_utf8(std::wstring_view text) {
     return result;
 }
 
-} // namespace platform::wide
+} // namespace platform::windows::wide

@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-namespace platform::wide {
+namespace platform::windows::wide {
 
 // Invalid bytes become U+FFFD.
 std::wstring from_utf8(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string to_utf8(std::wstring_view text);
 
-} // namespace platform::wide
+} // namespace platform::windows::wide

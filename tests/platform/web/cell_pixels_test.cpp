@@ -6,14 +6,18 @@
 #include "platform/web/cell_pixels.h"
 #include "test_font.h"
 
-namespace cp = platform::cell_pixels;
+namespace cp = platform::web::cell_pixels;
 
-TEST(CellPixels, TheSixteenVgaColours) {
-    const std::uint32_t expected[16] = {
-        0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-    };
-    for (unsigned char colour = 0; colour < 16; ++colour) EXPECT_EQ(cp::rgb(colour), expected[colour]) << int(colour);
+// The VGA's rule for its text colours: bits 2, 1 and 0 give red, green and blue at two
+// thirds, bit 3 adds a third to each; dark yellow alone is brown, its green halved.
+TEST(CellPixels, TheSixteenColoursFollowTheVgaRule) {
+    const auto channel = [](unsigned char colour, int bit) { return (colour >> bit & 1 ? 0xAA : 0) + (colour & 8 ? 0x55 : 0); };
+    for (unsigned char colour = 0; colour < 16; ++colour) {
+        const std::uint32_t green = colour == 6 ? 0x55 : static_cast<std::uint32_t>(channel(colour, 1));
+        const std::uint32_t expected = static_cast<std::uint32_t>(channel(colour, 2)) << 16 | green << 8 | channel(colour, 0);
+        EXPECT_EQ(cp::rgb(colour), expected) << int(colour);
+    }
+    EXPECT_EQ(cp::rgb(0x1F), cp::rgb(0x0F)) << "only the low four bits are a colour";
 }
 
 TEST(CellPixels, AttributesGiveForegroundAndBackground) {
@@ -36,10 +40,6 @@ TEST(CellPixels, AttributesGiveForegroundAndBackground) {
         EXPECT_EQ(int(colours.foreground), int(c.foreground)) << std::hex << int(c.attribute);
         EXPECT_EQ(int(colours.background), int(c.background)) << std::hex << int(c.attribute);
     }
-}
-
-TEST(CellPixels, EveryByteIsItsOwnGlyph) {
-    for (int byte = 0; byte < 256; ++byte) EXPECT_EQ(cp::glyph_index(static_cast<unsigned char>(byte)), byte);
 }
 
 namespace {

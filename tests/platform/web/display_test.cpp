@@ -5,18 +5,18 @@
 #include "platform/console.h"
 #include "platform/web/cell_pixels.h"
 #include "platform/web/display.h"
-#include "platform/web/stream_screen.h"
+#include "platform/web/normal_screen.h"
 
 namespace console = platform::console;
-namespace display = platform::display;
-namespace cp = platform::cell_pixels;
+namespace display = platform::web::display;
+namespace cp = platform::web::cell_pixels;
 
 namespace {
 
 struct Display : ::testing::Test {
     void SetUp() override {
         console::reset(true);
-        platform::stream_screen::reset();
+        platform::web::normal_screen::reset();
         display::reset();
         display::show_full_screen(true);
         display::update();
@@ -76,7 +76,7 @@ TEST_F(Display, InvalidatedOrSwitchedTheWholeScreenIsDrawn) {
     EXPECT_EQ(display::span_count(), console::screen_rows);
     // Back on the normal console: its text, not the full screen's.
     put(1, 1, 'F', 0x1F);
-    platform::stream_screen::write("Zu wenig", 8);
+    platform::web::normal_screen::put_glyphs("Zu wenig");
     display::show_full_screen(false);
     EXPECT_EQ(display::update(), console::screen_columns * console::screen_rows);
     EXPECT_TRUE(cell_pixels_are(1, 1, {'Z', 0x07}));

@@ -5,7 +5,7 @@
 
 #include "platform/web/key_events.h"
 
-namespace ke = platform::key_events;
+namespace ke = platform::web::key_events;
 
 namespace {
 
@@ -108,6 +108,8 @@ TEST(KeyEvents, MapToThePcKeys) {
         {"NumLock", none, "-"},
         {"Dead", none, "-"},
         {"Unidentified", none, "-"},
+        {"\xC1\x81", none, "-"},         // "A" in an overlong form is no character
+        {"\xED\xA0\x80", none, "-"},     // nor is a surrogate
         {"Process", none, "-"},
         {"BrowserBack", none, "-"},
         {"AudioVolumeUp", none, "-"},

@@ -1,6 +1,6 @@
 #include "test_font.h"
 
-namespace platform::cell_pixels {
+namespace platform::web::cell_pixels {
 
 namespace {
 
@@ -17,10 +17,10 @@ constexpr Font make_font() {
 // The backend draws with vga_font, which the web build generates from the real font.
 const Font vga_font = make_font();
 
-} // namespace platform::cell_pixels
+} // namespace platform::web::cell_pixels
 
 namespace testing_font {
 
-const platform::cell_pixels::Font& font = platform::cell_pixels::vga_font;
+const platform::web::cell_pixels::Font& font = platform::web::cell_pixels::vga_font;
 
 } // namespace testing_font

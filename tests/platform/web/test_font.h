@@ -6,6 +6,6 @@
 
 namespace testing_font {
 
-extern const platform::cell_pixels::Font& font;
+extern const platform::web::cell_pixels::Font& font;
 
 } // namespace testing_font

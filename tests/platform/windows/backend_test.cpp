@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(::CreateDirectoryW(name.c_str(), nullptr));
         made_.push_back(name);
     }
-    std::string directory_utf8() const { return platform::wide::to_utf8(directory_); }
+    std::string directory_utf8() const { return platform::windows::wide::to_utf8(directory_); }
 
     std::wstring directory_;
     wchar_t saved_[MAX_PATH] = {};

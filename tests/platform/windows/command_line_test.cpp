@@ -25,5 +25,5 @@ TEST(WindowsCommandLine, SplitsAsTheCRuntimeDoes) {
         {"blatter \"offen bis zum Ende", {"blatter", "offen bis zum Ende"}},
         {"blatter \xC3\x84rger.txt", {"blatter", "\xC3\x84rger.txt"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::command_line::split(c.line), c.words) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(platform::windows::command_line::split(c.line), c.words) << c.line;
 }

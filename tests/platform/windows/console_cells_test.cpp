@@ -1,20 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/windows/console_cells.h"
 
 namespace console = platform::console;
-namespace console_cells = platform::console_cells;
+namespace console_cells = platform::windows::console_cells;
 
+// The attribute passes as it is; each byte has a glyph of its own, but 0x00, which
+// shows blank as on the PC's screen.
 TEST(ConsoleCells, EveryByteAndAttribute) {
-    for (int byte = 0; byte < 256; ++byte)
+    std::set<char16_t> distinct;
+    for (int byte = 0; byte < 256; ++byte) {
         for (int attribute = 0; attribute < 256; ++attribute) {
             const auto cell = console_cells::console_cell(
                 {static_cast<unsigned char>(byte), static_cast<platform::TextAttribute>(attribute)});
-            ASSERT_EQ(cell.glyph, platform::cp437::code_point(static_cast<unsigned char>(byte))) << byte;
             ASSERT_EQ(cell.attributes, attribute) << byte;
         }
+        distinct.insert(console_cells::console_cell({static_cast<unsigned char>(byte), 0x07}).glyph);
+    }
+    EXPECT_EQ(distinct.size(), 255u);
     const struct {
         unsigned char byte;
         char16_t glyph;

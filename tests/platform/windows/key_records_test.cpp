@@ -5,7 +5,7 @@
 #include "platform/key_decoder.h"
 #include "platform/windows/key_records.h"
 
-namespace kr = platform::key_records;
+namespace kr = platform::windows::key_records;
 namespace key_decoder = platform::key_decoder;
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-namespace platform::page_calls {
+namespace platform::web::page_calls {
 
 // Copies the spans of changed cells (row, first and last column, three ints each)
 // from the RGBA picture onto the canvas; full_screen tells the program's screen from
@@ -18,4 +18,4 @@ void wait_for_key();
 // Ends the run with the exit code; the page is told.
 [[noreturn]] void end_run(int code);
 
-} // namespace platform::page_calls
+} // namespace platform::web::page_calls

@@ -1,9 +1,12 @@
-// What the Windows renderer, keyboard and process need of the console beyond the
-// shared interface.
+// What the Windows backend's modules need of the console and of each other beyond the
+// shared interfaces.
 #pragma once
 #include "platform/windows/win32.h"
 
-namespace platform::terminal {
+namespace platform::windows {
+
+// True when the handle is a console's, not a file's or a pipe's.
+bool is_console(HANDLE handle);
 
 // The screen buffer the full screen is drawn on while it shows; nullptr otherwise.
 HANDLE screen_buffer();
@@ -25,9 +28,6 @@ struct ScreenPlace {
 // first made the window's size again, so that there is nothing the window could scroll to.
 ScreenPlace screen_place(HANDLE screen);
 
-// True when text for standard output could not be written (a full disk, a closed output).
-bool output_failed();
-
 // Closes the console handles the full screen opened, once it has been handed back.
 void close_console();
 
@@ -35,4 +35,16 @@ void close_console();
 // be had (tests).
 void refuse_own_screen_buffer();
 
-} // namespace platform::terminal
+// Fitting screen buffers to windows (screen_buffers.cpp).
+
+// The size of a window, in cells.
+COORD window_size(const SMALL_RECT& window);
+
+// Gives a buffer the size given: its window shrinks first where it is larger, since a
+// buffer is never smaller than its window. False when the buffer cannot be told.
+bool resize_buffer(HANDLE screen, COORD size);
+
+// Makes the program's own buffer exactly the size given, its window the whole of it.
+void fit_buffer(HANDLE screen, COORD size);
+
+} // namespace platform::windows
