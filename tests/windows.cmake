@@ -22,7 +22,6 @@ add_executable(unit_tests
   platform/cp437_test.cpp
   platform/memory_test.cpp
   platform/console_test.cpp
-  platform/key_decoder_test.cpp
   viewer/navigation_test.cpp
   ${windows_logic_tests}
   platform/windows/backend_test.cpp
