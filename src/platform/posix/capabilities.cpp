@@ -5,7 +5,7 @@
 #include "platform/escapes.h"
 #include "platform/posix/terminfo.h"
 
-namespace platform::capabilities {
+namespace platform::posix::capabilities {
 namespace {
 
 // The Linux console's entries: linux, linux-16color, linux-c and the like.
@@ -164,4 +164,4 @@ void use(const Profile& chosen_profile) {
     chosen = true;
 }
 
-} // namespace platform::capabilities
+} // namespace platform::posix::capabilities

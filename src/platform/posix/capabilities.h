@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace platform::capabilities {
+namespace platform::posix::capabilities {
 
 enum class Colours {
     none,         // no colour at all: only the reset of attributes
@@ -82,4 +82,4 @@ void use(const Profile& profile);
 // Keeps a terminfo string in the profile, without its padding; false when it does not fit.
 bool keep(Text& text, std::string_view value);
 
-} // namespace platform::capabilities
+} // namespace platform::posix::capabilities

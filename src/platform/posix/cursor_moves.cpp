@@ -2,7 +2,7 @@
 
 #include "platform/escapes.h"
 
-namespace platform::cursor_moves {
+namespace platform::posix::cursor_moves {
 namespace {
 
 int digits(int value) {
@@ -57,4 +57,4 @@ Move cheapest(Cursor from, int column, int row, const capabilities::Profile& p, 
     return best;
 }
 
-} // namespace platform::cursor_moves
+} // namespace platform::posix::cursor_moves

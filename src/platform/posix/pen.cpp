@@ -4,7 +4,7 @@
 #include "platform/console.h"
 #include "platform/escapes.h"
 
-namespace platform::pen {
+namespace platform::posix::pen {
 namespace {
 
 using capabilities::Colours;
@@ -69,4 +69,4 @@ Change change(int from, int to, Colours colours) {
     return b.change;
 }
 
-} // namespace platform::pen
+} // namespace platform::posix::pen

@@ -6,7 +6,7 @@
 
 #include "platform/posix/capabilities.h"
 
-namespace platform::pen {
+namespace platform::posix::pen {
 
 // The terminal's attributes are not known: the change starts with a reset.
 constexpr int unknown = -1;
@@ -23,4 +23,4 @@ struct Change {
 // Attribute 0x07 is the terminal's own default colours; bit 7 is blink.
 Change change(int from, int to, capabilities::Colours colours);
 
-} // namespace platform::pen
+} // namespace platform::posix::pen

@@ -4,7 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/output.h"
-#include "platform/posix/tty.h"
+#include "platform/posix/system.h"
 #include "platform/terminal.h"
 
 namespace platform::process {

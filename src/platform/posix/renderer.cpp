@@ -16,10 +16,10 @@
 #include "platform/posix/renderer_rows.h"
 #include "platform/posix/renderer_scroll.h"
 #include "platform/posix/terminfo.h"
-#include "platform/posix/tty.h"
+#include "platform/posix/system.h"
 #include "platform/terminal.h"
 
-namespace platform::renderer::front {
+namespace platform::posix::front {
 namespace {
 
 using console::screen_columns;
@@ -312,39 +312,39 @@ void erase_cells(int column, int row, int count) {
     for (int c = column; c < column + count; ++c) shown_cell(c, row) = wanted(c, row);
 }
 
-} // namespace platform::renderer::front
+} // namespace platform::posix::front
 
 namespace platform::renderer {
 
-void invalidate() { front::state.valid = false; }
+void invalidate() { posix::front::state.valid = false; }
 
-void assume_size(int columns, int rows) { front::assumed_size = {columns, rows}; }
+void assume_size(int columns, int rows) { posix::front::assumed_size = {columns, rows}; }
 
 void render() {
-    front::FrontBuffer& model = front::state;
+    posix::front::FrontBuffer& model = posix::front::state;
     // A repainted terminal shows one cell everywhere: no scroll or shift of it can save output.
     const bool repainted = !model.valid;
     if (repainted) {
-        const terminal::Size size = front::assumed_size.columns > 0 ? front::assumed_size : terminal::size();
+        const terminal::Size size = posix::front::assumed_size.columns > 0 ? posix::front::assumed_size : terminal::size();
         model.columns = size.columns;
         model.rows = size.rows;
-        front::repaint_all();
+        posix::front::repaint_all();
     }
     for (int bells = console::take_bells(); bells > 0; --bells) output::append_bytes(escapes::bell);
     const console::TextMove moved = console::take_text_move();
     // The last frame left every row right: with no cell written since, only the cursor may change.
     if (!console::take_cell_changes() && !moved.noted && !repainted) {
-        front::update_cursor();
+        posix::front::update_cursor();
         return;
     }
-    if (!repainted) scrolling::scroll_text_rows(moved);
-    scrolling::blank_region_tail();
+    if (!repainted) posix::scrolling::scroll_text_rows(moved);
+    posix::scrolling::blank_region_tail();
     for (int row = 1; row <= console::screen_rows; ++row) {
-        if (front::terminal_row(row) == front::off_terminal || row_diff::row_is_right(row)) continue;
-        if (!repainted) scrolling::shift_row_sideways(row, moved);
-        row_diff::paint_row(row);
+        if (posix::front::terminal_row(row) == posix::front::off_terminal || posix::row_diff::row_is_right(row)) continue;
+        if (!repainted) posix::scrolling::shift_row_sideways(row, moved);
+        posix::row_diff::paint_row(row);
     }
-    front::update_cursor();
+    posix::front::update_cursor();
 }
 
 std::size_t flush() {

@@ -1,7 +1,7 @@
 // What the terminal shows, as far as the renderer knows it, and the ways to change it:
 // the front buffer of cells, the cursor, the pen, the scroll region, and the output of
 // single cells and erased runs. The row diff and the scrolling build on these.
-// Namespace renderer::front; there is no renderer_front.cpp: these are defined in
+// Namespace posix::front; there is no renderer_front.cpp: these are defined in
 // renderer.cpp, beside the frame that uses them.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include "platform/posix/cursor_moves.h"
 #include "platform/screen_layout.h"
 
-namespace platform::renderer::front {
+namespace platform::posix::front {
 
 using console::Cell;
 
@@ -78,4 +78,4 @@ void put_cell(int column, int row, Cell c);
 // Blanks count cells from column on with the pen's colours; the cursor stays.
 void erase_cells(int column, int row, int count);
 
-} // namespace platform::renderer::front
+} // namespace platform::posix::front

@@ -4,7 +4,7 @@
 #include "platform/posix/cursor_moves.h"
 #include "platform/posix/renderer_front.h"
 
-namespace platform::renderer::row_diff {
+namespace platform::posix::row_diff {
 namespace {
 
 using namespace front;
@@ -101,4 +101,4 @@ void paint_row(int row) {
     }
 }
 
-} // namespace platform::renderer::row_diff
+} // namespace platform::posix::row_diff

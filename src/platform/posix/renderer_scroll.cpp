@@ -9,7 +9,7 @@
 #include "platform/posix/renderer_front.h"
 #include "platform/posix/shift_search.h"
 
-namespace platform::renderer::scrolling {
+namespace platform::posix::scrolling {
 namespace {
 
 using namespace front;
@@ -208,4 +208,4 @@ void shift_row_sideways(int row, const console::TextMove& moved) {
     std::memcpy(shown_row(row), after, sizeof after);
 }
 
-} // namespace platform::renderer::scrolling
+} // namespace platform::posix::scrolling

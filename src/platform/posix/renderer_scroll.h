@@ -2,12 +2,12 @@
 // the rows cell by cell: the text rows moved up or down in the scroll region, a row moved
 // sideways, the rows at the region's bottom blanked at once. Each edit is applied to the
 // front buffer as the terminal applies it; the row diff then paints what is still wrong.
-// Namespace renderer::scrolling, defined in renderer_scroll.cpp.
+// Namespace posix::scrolling, defined in renderer_scroll.cpp.
 #pragma once
 
 #include "platform/console.h"
 
-namespace platform::renderer::scrolling {
+namespace platform::posix::scrolling {
 
 // Moves the text rows with the terminal's own scrolling when that saves output. The move
 // the viewer noted is tried first and checked against the cells; without a note, or when
@@ -23,4 +23,4 @@ void blank_region_tail();
 // tried, and only when the text moved sideways at all; else every shift is searched.
 void shift_row_sideways(int row, const console::TextMove& moved);
 
-} // namespace platform::renderer::scrolling
+} // namespace platform::posix::scrolling

@@ -2,7 +2,7 @@
 #include "platform/posix/capabilities.h"
 #include "platform/posix/descriptors.h"
 #include "platform/posix/signals.h"
-#include "platform/posix/tty.h"
+#include "platform/posix/system.h"
 
 #include <cerrno>
 #include <csignal>
@@ -22,6 +22,9 @@
 
 namespace platform::terminal {
 namespace {
+
+namespace capabilities = posix::capabilities;
+namespace signals = posix::signals;
 
 constexpr int default_columns = 80;
 constexpr int default_rows = 25;

@@ -13,7 +13,7 @@
 #include "fixtures.h"
 #include "platform/posix/capabilities.h"
 
-namespace capabilities = platform::capabilities;
+namespace capabilities = platform::posix::capabilities;
 using testing_support::TempDir;
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/output.h"
 #include "platform/posix/capabilities.h"
 #include "platform/renderer.h"
-#include "posix/render_check.h"
+#include "render_check.h"
 #include "pty_session.h"
 #include "control_sequences.h"
 
@@ -31,7 +31,7 @@ std::string frame() {
 }
 
 void start_screen() {
-    platform::capabilities::use(platform::capabilities::built_in_xterm());
+    platform::posix::capabilities::use(platform::posix::capabilities::built_in_xterm());
     console::reset(true);
     console::set_scrolling_rows(2, 24);
     renderer::invalidate();
@@ -282,7 +282,7 @@ TEST(Renderer, TheLinuxConsoleKeepsNoOldRowWhenTheLowerRowsGoBlank) {
             const std::string when = std::string(c.name) + " at 80x" + std::to_string(rows);
             start_screen();
             const auto profile = render_check::linux_console_profile();
-            platform::capabilities::use(profile);
+            platform::posix::capabilities::use(profile);
             renderer::assume_size(80, rows);
             Emulator emulator(80, rows);
             render_check::Replay replay = render_check::replay_on(emulator, profile);
