@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/escapes.h"
+#include "platform/posix/escapes.h"
 #include "platform/posix/terminfo.h"
 
 namespace platform::posix::capabilities {
@@ -34,21 +34,13 @@ std::string without_padding(std::string_view value) {
     return result;
 }
 
-// How escapes.h spells CSI first;second final (a negative parameter is left out).
-std::string ansi_form(char final_byte, int first, int second = -1) {
-    std::string form(escapes::control_sequence);
-    if (first >= 0) form += std::to_string(first);
-    if (second >= 0) form += ';' + std::to_string(second);
-    return form + final_byte;
-}
-
 // Whether the entry's parameterised string, filled in with the sample values, is the ANSI form.
 bool entry_is_ansi(const char* name, char final_byte, int sample, int first, int second = -1) {
     const std::string_view format = terminfo::string(name);
     if (format.empty()) return false;
     const std::string stored(format);
     const char* filled = terminfo::fill(stored.c_str(), sample, second < 0 ? 0 : sample + 1);
-    return filled != nullptr && without_padding(filled) == ansi_form(final_byte, first, second);
+    return filled != nullptr && without_padding(filled) == escapes::spelled(final_byte, first, second).view();
 }
 
 // A count parameter: 5 fills in as 5.
@@ -128,7 +120,7 @@ Profile from_terminfo() {
     p.cursor_forward = count_is_ansi("cuf", e::final_cursor_forward);
     p.cursor_back = count_is_ansi("cub", e::final_cursor_back);
     p.erase_characters = count_is_ansi("ech", e::final_erase_characters);
-    p.erase_line = entry_equals("el", ansi_form(e::final_erase_line_right, -1));
+    p.erase_line = entry_equals("el", e::spelled(e::final_erase_line_right).view());
     p.erase_display = entry_equals("ed", e::clear_screen_after_home);
     p.scroll_region = entry_is_ansi("csr", e::final_scroll_region, 9, 10, 11);
     p.scroll_lines = count_is_ansi("indn", e::final_scroll_up) && count_is_ansi("rin", e::final_scroll_down);

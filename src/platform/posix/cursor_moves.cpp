@@ -1,6 +1,6 @@
 #include "platform/posix/cursor_moves.h"
 
-#include "platform/escapes.h"
+#include "platform/posix/escapes.h"
 
 namespace platform::posix::cursor_moves {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/escapes.h"
+#include "platform/posix/escapes.h"
 #include "platform/output.h"
 #include "platform/posix/capabilities.h"
 #include "platform/posix/cursor_moves.h"
@@ -154,7 +154,7 @@ void repaint_all() {
     state.pen = console::normal_attribute;
     // Every repaint sets the region again, for the terminal's size; setting it homes the cursor.
     if (can_set_region()) {
-        output::append_sequence(escapes::final_scroll_region, state.region_top, state.region_bottom);
+        escapes::append(escapes::final_scroll_region, state.region_top, state.region_bottom);
         state.region_set = true;
     }
     // A terminal with its own cursor address may not know the ANSI home either.
@@ -240,10 +240,6 @@ void set_pen_for_blanks(int attribute) {
     set_pen(profile().back_colour_erase ? attribute : console::normal_attribute);
 }
 
-void append_count_sequence(char final_byte, int count) {
-    output::append_sequence(final_byte, count > 1 ? count : -1);
-}
-
 const cursor_moves::Cursor& cursor() { return state.cursor; }
 
 cursor_moves::Move cheapest_move(int column, int row) {
@@ -268,13 +264,13 @@ void move_to(int column, int row) {
     case Kind::home: output::append_bytes(escapes::cursor_home); break;
     case Kind::address:
         if (!profile().cursor_address) output::append_bytes(own_address(column, row));
-        else if (column > 1) output::append_sequence(escapes::final_cursor_position, row, column);
-        else output::append_sequence(escapes::final_cursor_position, row);
+        else if (column > 1) escapes::append(escapes::final_cursor_position, row, column);
+        else escapes::append(escapes::final_cursor_position, row);
         break;
-    case Kind::column: append_count_sequence(escapes::final_cursor_column, column); break;
-    case Kind::row: append_count_sequence(escapes::final_cursor_row, row); break;
-    case Kind::forward: append_count_sequence(escapes::final_cursor_forward, column - from.column); break;
-    case Kind::back: append_count_sequence(escapes::final_cursor_back, from.column - column); break;
+    case Kind::column: escapes::append_count(escapes::final_cursor_column, column); break;
+    case Kind::row: escapes::append_count(escapes::final_cursor_row, row); break;
+    case Kind::forward: escapes::append_count(escapes::final_cursor_forward, column - from.column); break;
+    case Kind::back: escapes::append_count(escapes::final_cursor_back, from.column - column); break;
     case Kind::carriage_return: output::append_bytes(escapes::carriage_return); break;
     case Kind::next_line:
         output::append_bytes(escapes::carriage_return);
@@ -292,7 +288,7 @@ void put_cell(int column, int row, Cell c) {
         if (is_blank(c) && profile().erase_line && erases_in(c.attribute)) {
             move_to(column, at);
             set_pen(c.attribute);
-            output::append_sequence(escapes::final_erase_line_right);
+            escapes::append(escapes::final_erase_line_right);
         } else if (column > 1 && can_insert_a_cell()) {
             insert_corner_cell(column, at, c, as_shown(shown_cell(column - 1, row)));
         }
@@ -307,8 +303,8 @@ void put_cell(int column, int row, Cell c) {
 void erase_cells(int column, int row, int count) {
     move_to(column, terminal_row(row));
     set_pen(wanted(column, row).attribute);
-    if (column + count - 1 == state.columns) output::append_sequence(escapes::final_erase_line_right);
-    else append_count_sequence(escapes::final_erase_characters, count);
+    if (column + count - 1 == state.columns) escapes::append(escapes::final_erase_line_right);
+    else escapes::append_count(escapes::final_erase_characters, count);
     for (int c = column; c < column + count; ++c) shown_cell(c, row) = wanted(c, row);
 }
 
@@ -330,7 +326,7 @@ void render() {
         model.rows = size.rows;
         posix::front::repaint_all();
     }
-    for (int bells = console::take_bells(); bells > 0; --bells) output::append_bytes(escapes::bell);
+    for (int bells = console::take_bells(); bells > 0; --bells) output::append_bytes(posix::escapes::bell);
     const console::TextMove moved = console::take_text_move();
     // The last frame left every row right: with no cell written since, only the cursor may change.
     if (!console::take_cell_changes() && !moved.noted && !repainted) {

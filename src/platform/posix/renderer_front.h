@@ -64,9 +64,6 @@ void set_pen(int attribute);
 // The pen for an edit that brings in blanks (scroll, insert, delete).
 void set_pen_for_blanks(int attribute);
 
-// CSI count final, the count left out when it is 1.
-void append_count_sequence(char final_byte, int count);
-
 const cursor_moves::Cursor& cursor();
 // Moves the terminal's cursor (terminal coordinates) with the shortest sequence that gets there.
 void move_to(int column, int row);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/escapes.h"
+#include "platform/posix/escapes.h"
 #include "platform/output.h"
 #include "platform/posix/renderer_front.h"
 #include "platform/posix/shift_search.h"
@@ -137,12 +137,12 @@ void scroll_text_rows(const console::TextMove& moved) {
         for (int i = 0; i < count; ++i) output::append_bytes(shift > 0 ? escapes::line_feed : escapes::reverse_index);
         break;
     case ScrollWay::scroll_lines:
-        append_count_sequence(shift > 0 ? escapes::final_scroll_up : escapes::final_scroll_down, count);
+        escapes::append_count(shift > 0 ? escapes::final_scroll_up : escapes::final_scroll_down, count);
         break;
     case ScrollWay::delete_insert_lines:
         // From the region's top, a count below the region's height spares its last row anyway.
         move_to(1, r.top);
-        append_count_sequence(shift > 0 ? escapes::final_delete_lines : escapes::final_insert_lines, count);
+        escapes::append_count(shift > 0 ? escapes::final_delete_lines : escapes::final_insert_lines, count);
         break;
     case ScrollWay::none: break;
     }
@@ -165,7 +165,7 @@ void blank_region_tail() {
     const int deleted = profile().insert_delete_lines_spare_last_row ? rows - 1 : rows;
     move_to(1, first);
     set_pen(blank.attribute);
-    append_count_sequence(escapes::final_delete_lines, deleted);
+    escapes::append_count(escapes::final_delete_lines, deleted);
     for (int row = first; row <= r.bottom; ++row) {
         const int source = row + deleted;
         for (int c = 1; c <= screen_columns; ++c) shown_cell(c, row) = source <= r.bottom ? shown_cell(c, source) : blank;
@@ -199,7 +199,7 @@ void shift_row_sideways(int row, const console::TextMove& moved) {
     const int count = shift > 0 ? shift : -shift;
     set_pen_for_blanks(wanted(shift > 0 ? screen_columns : 1, row).attribute);
     move_to(1, row);
-    append_count_sequence(shift > 0 ? escapes::final_delete_characters : escapes::final_insert_characters, count);
+    escapes::append_count(shift > 0 ? escapes::final_delete_characters : escapes::final_insert_characters, count);
     Cell after[screen_columns];
     for (int column = 1; column <= screen_columns; ++column) {
         const int source = column + shift;

@@ -17,13 +17,14 @@
 #include <linux/tiocl.h>
 #endif
 
-#include "platform/escapes.h"
+#include "platform/posix/escapes.h"
 #include "platform/output.h"
 
 namespace platform::terminal {
 namespace {
 
 namespace capabilities = posix::capabilities;
+namespace escapes = posix::escapes;
 namespace signals = posix::signals;
 
 constexpr int default_columns = 80;
