@@ -38,7 +38,7 @@ TEST(ScreenLayout, RowsOfWindowsOfEveryHeight) {
 TEST(ScreenLayout, ColumnsAreCutAtTheRightAndTheCursorStaysInsideTheWindow) {
     const struct {
         int column, row, window_columns, window_rows;
-        int expected_column, expected_row, expected_shown_columns;
+        int expected_column, expected_row, expected_columns;
     } cases[] = {
         {80, 25, 64, 20, 64, 20, 64}, // the viewer's hidden cursor: the last cell of the key bar's row
         {80, 25, 80, 25, 80, 25, 80}, {10, 5, 64, 20, 10, 5, 64},
@@ -46,7 +46,7 @@ TEST(ScreenLayout, ColumnsAreCutAtTheRightAndTheCursorStaysInsideTheWindow) {
         {80, 25, 120, 50, 80, 25, 80}, {5, 3, 1, 1, 1, 1, 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(layout::shown_columns(c.window_columns), c.expected_shown_columns) << c.window_columns;
+        EXPECT_EQ(layout::columns_in_window(c.window_columns), c.expected_columns) << c.window_columns;
         EXPECT_EQ(layout::cursor_column(c.column, c.window_columns), c.expected_column) << c.column << "," << c.row;
         EXPECT_EQ(layout::cursor_row(c.row, c.window_rows, 1), c.expected_row) << c.column << "," << c.row;
     }

@@ -21,11 +21,8 @@ int blank_run(int column, int row, int last_column) {
     return end - column;
 }
 
-// The screen's columns the terminal has room for.
-int columns_shown(const Front& front) { return screen_layout::shown_columns(front.columns); }
-
 bool row_matches_from(const Front& front, int row, int column) {
-    const int last = columns_shown(front);
+    const int last = screen_layout::columns_in_window(front.columns);
     if (column > last) return true;
     return shows_cells(front.shown_row(row) + column - 1, wanted_row(row) + column - 1, last - column + 1);
 }
@@ -77,7 +74,7 @@ bool cheaper_to_rewrite(const Front& front, int column, int row, int count) {
 bool row_is_right(const Front& front, int row) { return row_matches_from(front, row, 1); }
 
 void paint_row(Front& front, int row) {
-    const int last = columns_shown(front);
+    const int last = screen_layout::columns_in_window(front.columns);
     // A blank run too short to erase from one of its cells is too short from the later ones too.
     int written_blanks_end = 0;
     int column = 1;
