@@ -1,30 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/screen_layout.h"
 
 namespace layout = platform::screen_layout;
 
-// Each case: the screen rows 1..top shown on the same window rows, the last `bottom`
-// screen rows on the window's last rows, everything between hidden.
+// Each case: the screen rows the window shows, top to bottom, as runs first..last; every
+// other screen row is hidden.
 TEST(ScreenLayout, RowsOfWindowsOfEveryHeight) {
+    struct Run {
+        int first, last;
+    };
     const struct {
         int window_rows;
         int pinned;
-        int top;
-        int bottom;
+        std::vector<Run> shown;
     } cases[] = {
-        {25, 1, 25, 0}, {40, 1, 25, 0}, // the whole screen, at the top of a taller window
-        {24, 1, 23, 1}, {20, 1, 19, 1}, // the key bar on the last row, text rows lost from below
-        {2, 1, 1, 1},   {1, 1, 0, 1},   // at last only the key bar
-        {20, 0, 20, 0},                 // nothing pinned before the frame is drawn: cut at the bottom
-        {20, 3, 17, 3},
+        {25, 1, {{1, 25}}}, {40, 1, {{1, 25}}},           // the whole screen, at the top of a taller window
+        {24, 1, {{1, 23}, {25, 25}}}, {20, 1, {{1, 19}, {25, 25}}}, // the key bar on the last row
+        {2, 1, {{1, 1}, {25, 25}}},   {1, 1, {{25, 25}}},   // at last only the key bar
+        {20, 0, {{1, 20}}},                                 // nothing pinned before the frame is drawn
+        {20, 3, {{1, 17}, {23, 25}}},
     };
     for (const auto& c : cases) {
+        int expected[26] = {};
+        int window_row = 0;
+        for (const Run& run : c.shown)
+            for (int row = run.first; row <= run.last; ++row) expected[row] = ++window_row;
         for (int row = 1; row <= 25; ++row) {
-            int expected = layout::hidden;
-            if (row <= c.top) expected = row;
-            else if (row > 25 - c.bottom) expected = c.window_rows - (25 - row);
-            EXPECT_EQ(layout::window_row(row, c.window_rows, c.pinned), expected)
+            const int want = expected[row] > 0 ? expected[row] : layout::hidden;
+            EXPECT_EQ(layout::window_row(row, c.window_rows, c.pinned), want)
                 << c.window_rows << " rows, " << c.pinned << " pinned, row " << row;
         }
     }
