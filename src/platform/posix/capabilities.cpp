@@ -60,6 +60,14 @@ bool holds(const FlagCapability& c) {
     return false;
 }
 
+// Alternate scroll lets the wheel move the text without mouse reporting, so that selecting
+// with the mouse keeps working. No terminfo capability names it, so it is sent only where
+// the entry is one of xterm's kin: one with XM, the extended capability with which ncurses
+// describes xterm's newer (SGR, 1006) mouse mode. ncurses gives XM to xterm's own entries
+// and to those of the terminals that follow xterm's newer modes (konsole, alacritty, mlterm
+// and the like), not to screen, tmux, the Linux console, rxvt or the VTs.
+bool suggests_alternate_scroll() { return !terminfo::string("XM").empty(); }
+
 Colours colours_of_entry() {
     if (terminfo::number("colors") < 8 || terminfo::string("setaf").empty()) return Colours::none;
     const std::string_view term = terminfo::name();
@@ -122,6 +130,7 @@ Profile from_terminfo() {
     if (!p.cursor_address) keep_entry(p.cursor_address_format, "cup");
     p.insert_delete_lines_spare_last_row = p.insert_delete_lines && starts_with(terminfo::name(), linux_console_family);
     p.line_feed_moves_down = entry_equals("cud1", escapes::line_feed) || entry_equals("ind", escapes::line_feed);
+    p.alternate_scroll = suggests_alternate_scroll();
     if (p.enter_insert_mode.empty() || p.exit_insert_mode.empty()) p.enter_insert_mode = p.exit_insert_mode = Text{};
     if (p.insert_character.empty()) keep_filled_entry(p.insert_character, "ich", 1);
     // The plain SGR reset does where the entry's reset holds it (xterm's adds a charset reset).

@@ -56,6 +56,9 @@ struct Profile {
     bool index_lines = false;     // LF scrolls up at the bottom margin, RI down at the top
     bool line_feed_moves_down = false; // LF (in raw mode) moves down one row, same column
     bool insert_delete_characters = false; // ICH and DCH
+    // xterm's alternate scroll mode (1007), turned on while the screen is shown. Not in
+    // terminfo: suggested by the entry (see from_terminfo()).
+    bool alternate_scroll = false;
 
     // Strings that differ between terminals.
     Text cursor_address_format;   // cup as terminfo gives it, where it is not the ANSI form

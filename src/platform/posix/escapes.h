@@ -25,6 +25,9 @@ constexpr std::string_view bell = "\a";
 constexpr std::string_view carriage_return = "\r";
 constexpr std::string_view reverse_index = "\x1bM";               // scrolls at the top margin
 constexpr std::string_view control_sequence = "\x1b[";            // CSI: parameters and a final byte follow
+// xterm's alternate scroll: on the alternate screen the wheel sends Up and Down.
+constexpr std::string_view enable_alternate_scroll = "\x1b[?1007h";
+constexpr std::string_view disable_alternate_scroll = "\x1b[?1007l";
 
 // Final bytes of the parameterised control sequences.
 constexpr char final_cursor_position = 'H';   // CUP row;column

@@ -71,6 +71,7 @@ void prepare_leave_sequence(const capabilities::Profile& profile) {
     if (profile.scroll_region) sequence.add(escapes::reset_scroll_region);
     sequence.add(profile.reset_attributes.view());
     sequence.add(profile.show_cursor.view());
+    if (profile.alternate_scroll) sequence.add(escapes::disable_alternate_scroll);
     if (!profile.leave_full_screen.empty()) {
         sequence.add(profile.leave_full_screen.view());
     } else if (profile.erase_display) {
@@ -189,6 +190,7 @@ void take_terminal() {
     session.full_screen = 1;
     // Goes out with the next frame, in the same write.
     output::append_bytes(profile.enter_full_screen.view());
+    if (profile.alternate_scroll) output::append_bytes(escapes::enable_alternate_scroll);
 }
 
 // The alternate screen left and the saved modes back, with every signal held off so that

@@ -48,6 +48,7 @@ std::vector<std::string> properties(const capabilities::Profile& p) {
     flag("wraps-at-once", p.wraps_at_once);
     flag("il/dl-spare-last-row", p.insert_delete_lines_spare_last_row);
     flag("lf-down", p.line_feed_moves_down);
+    flag("alternate-scroll", p.alternate_scroll);
     switch (p.colours) {
     case capabilities::Colours::none: break;
     case capabilities::Colours::bold_bright: words.emplace_back("colours=bold-bright"); break;
@@ -121,13 +122,14 @@ const char* const built_in_xterm = "bce xenl colours=sixteen cup hpa vpa cuf cub
                                    "ich dch smcup=\\E[?1049h rmcup=\\E[?1049l civis=\\E[?25l cnorm=\\E[?25h sgr0=\\E[m";
 
 const Case cases[] = {
+    // xterm's kin by its XM: alternate scroll.
     {"xterm-256color", false,
-     "bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr indn rin il dl ind ri lf-down ich dch "
+     "alternate-scroll bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr indn rin il dl ind ri lf-down ich dch "
      "smcup=\\E[?1049h\\E[22;0;0t rmcup=\\E[?1049l\\E[23;0;0t civis=\\E[?25l cnorm=\\E[?12l\\E[?25h sgr0=\\E[m "
      "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
     // 8 colours in the entry, but the family takes SGR 90-97.
     {"xterm", false,
-     "bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr indn rin il dl ind ri lf-down ich dch "
+     "alternate-scroll bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr indn rin il dl ind ri lf-down ich dch "
      "smcup=\\E[?1049h\\E[22;0;0t rmcup=\\E[?1049l\\E[23;0;0t civis=\\E[?25l cnorm=\\E[?12l\\E[?25h sgr0=\\E[m "
      "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
     // No bce and no ECH; the entry's resets carry a charset shift (^O) that the plain reset leaves out.
