@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -136,16 +135,7 @@ public:
     const termios& modes_before() const { return before_; }
 
 private:
-    bool read_some(int timeout_ms) {
-        pollfd ready{master_, POLLIN, 0};
-        if (::poll(&ready, 1, timeout_ms) <= 0) return false;
-        char buffer[65536];
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        output_.append(buffer, static_cast<std::size_t>(n));
-        screen_.feed(std::string(buffer, static_cast<std::size_t>(n)));
-        return true;
-    }
+    bool read_some(int timeout_ms) { return testing_support::read_terminal(master_, timeout_ms, output_, screen_); }
 
     int master_ = -1;
     int slave_ = -1;
