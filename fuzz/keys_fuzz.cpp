@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/posix/key_decoder.h"
 
 #include "fuzz_input.h"
 
-namespace key_decoder = platform::key_decoder;
+namespace key_decoder = platform::posix::key_decoder;
 using platform::keys::Key;
 
 namespace {

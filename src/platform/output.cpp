@@ -1,8 +1,5 @@
 #include "platform/output.h"
 
-#include "platform/bytes.h"
-#include "platform/escapes.h"
-
 namespace platform::output {
 namespace {
 
@@ -31,22 +28,6 @@ void append_bytes(std::string_view bytes) {
 void append_char(char c) {
     make_room(1);
     buffer.bytes[buffer.length++] = c;
-}
-
-void append_number(int value) {
-    char digits[10];
-    const int count = decimal(value < 0 ? 0 : static_cast<unsigned>(value), digits);
-    append_bytes({digits, static_cast<std::size_t>(count)});
-}
-
-void append_sequence(char final_byte, int first, int second) {
-    append_bytes(escapes::control_sequence);
-    if (first >= 0) append_number(first);
-    if (second >= 0) {
-        append_char(';');
-        append_number(second);
-    }
-    append_char(final_byte);
 }
 
 std::size_t flush() {

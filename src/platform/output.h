@@ -12,9 +12,6 @@ constexpr std::size_t capacity = 65536;
 // Adds bytes to what the next flush writes; more than the buffer holds goes out at once.
 void append_bytes(std::string_view bytes);
 void append_char(char c);
-void append_number(int value); // sequence parameters: never negative
-// Appends CSI, the parameters that are not negative, separated by ";", and the final byte.
-void append_sequence(char final_byte, int first = -1, int second = -1);
 
 // Writes what was collected to standard output, at once; returns the bytes written.
 std::size_t flush();

@@ -20,7 +20,7 @@ int window_row(int row, int window_rows, int pinned) {
     return row <= window_rows - pinned ? row : hidden;
 }
 
-int shown_columns(int window_columns) { return window_columns < screen_columns ? window_columns : screen_columns; }
+int columns_in_window(int window_columns) { return window_columns < screen_columns ? window_columns : screen_columns; }
 
 int cursor_row(int row, int window_rows, int pinned) {
     for (int at = row; at >= 1; --at)
@@ -29,7 +29,7 @@ int cursor_row(int row, int window_rows, int pinned) {
 }
 
 int cursor_column(int column, int window_columns) {
-    const int shown = shown_columns(window_columns);
+    const int shown = columns_in_window(window_columns);
     return column <= shown ? column : (shown >= 1 ? shown : 1);
 }
 

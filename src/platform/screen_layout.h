@@ -17,8 +17,8 @@ int pinned_rows(int first_scrolling_row, int last_scrolling_row);
 // The window row (from 1) that shows screen row `row`, or hidden.
 int window_row(int row, int window_rows, int pinned);
 
-// The screen's columns that a window this wide shows.
-int shown_columns(int window_columns);
+// How many of the screen's columns a window this wide has room for, from the left.
+int columns_in_window(int window_columns);
 
 // A cursor must stay inside the window, or the console scrolls the window to it: the
 // window row for a cursor on screen row `row`, the nearest shown row at or above it.

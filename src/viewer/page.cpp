@@ -37,7 +37,7 @@ void draw_page(const ViewPosition& position) {
             // write_glyphs_at blanks the row from column 1 before the line goes in.
             const std::string_view line = text::line(i);
             const std::size_t start = static_cast<std::size_t>(first_column - 1);
-            const std::string_view slice = start < line.size() ? line.substr(start, shown_columns) : "";
+            const std::string_view slice = start < line.size() ? line.substr(start, line_bytes_per_row) : "";
             write_glyphs_at(slice, row, 1, attribute_text);
         } else {
             fill_at(row_fill_width, ' ', row, 1, attribute_text);

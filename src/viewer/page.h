@@ -8,7 +8,7 @@ namespace viewer {
 
 constexpr int status_column = 65;
 // How many bytes of a line a row shows.
-constexpr int shown_columns = 79;
+constexpr int line_bytes_per_row = 79;
 
 // Where the view is, and what the page on the screen shows.
 struct ViewPosition {

@@ -9,10 +9,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "control_sequences.h"
 #include "pty_session.h"
 
 using namespace std::chrono_literals;
 using testing_support::blatter_binary;
+using testing_support::last_private_mode_change;
 using testing_support::numbered_text;
 using testing_support::PtySession;
 using testing_support::TempDir;
@@ -40,6 +42,8 @@ char process_state(int pid) {
     const char* close = std::strrchr(stat, ')');
     return n > 0 && close != nullptr && close[1] == ' ' ? close[2] : '?';
 }
+
+constexpr int alternate_scroll = 1007;
 
 bool raw(const termios& modes) { return (modes.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
 
@@ -75,6 +79,7 @@ protected:
         ASSERT_TRUE(status_shows(from)) << session.screen().screen_text();
         EXPECT_TRUE(raw(session.tty_modes()));
         EXPECT_FALSE(session.screen().cursor_visible());
+        EXPECT_EQ(last_private_mode_change(session.output(), alternate_scroll), 'h');
         EXPECT_TRUE(session.row_contains(1, " KORNBLUM TOOLS"));
         session.send("\x1b[B");
         EXPECT_TRUE(status_shows(to)) << session.screen().screen_text();
@@ -87,6 +92,7 @@ protected:
         EXPECT_EQ(process_state(pid), 'T');
         EXPECT_FALSE(session.screen().alternate_screen()) << session.screen().screen_text();
         EXPECT_TRUE(session.screen().cursor_visible());
+        EXPECT_NE(last_private_mode_change(session.output(), alternate_scroll), 'h');
     }
     bool shell_shows(const std::string& text) {
         return session.wait_for([&] { return session.screen().screen_text().find(text) != std::string::npos; });

@@ -8,18 +8,19 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "control_sequences.h"
 #include "pty_session.h"
 
 using namespace std::chrono_literals;
 using testing_support::blatter_binary;
 using testing_support::Emulator;
+using testing_support::last_private_mode_change;
 using testing_support::numbered_text;
 using testing_support::TempDir;
 
@@ -36,6 +37,8 @@ constexpr bool sanitized = false;
 #else
 constexpr bool sanitized = false;
 #endif
+
+constexpr int alternate_scroll = 1007;
 
 constexpr int fatal_signals[] = {SIGQUIT, SIGABRT,   SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,  SIGUSR1,
                                  SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGTERM, SIGHUP};
@@ -120,6 +123,8 @@ public:
     }
 
     const Emulator& screen() const { return screen_; }
+    // Every byte the program wrote to its terminal.
+    const std::string& output() const { return output_; }
     // Feeds bytes to the emulator as if the shell wrote them after the program.
     void shell_writes(const std::string& bytes) { screen_.feed(bytes); }
     termios modes() const {
@@ -130,15 +135,7 @@ public:
     const termios& modes_before() const { return before_; }
 
 private:
-    bool read_some(int timeout_ms) {
-        pollfd ready{master_, POLLIN, 0};
-        if (::poll(&ready, 1, timeout_ms) <= 0) return false;
-        char buffer[65536];
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        screen_.feed(std::string(buffer, static_cast<std::size_t>(n)));
-        return true;
-    }
+    bool read_some(int timeout_ms) { return testing_support::read_terminal(master_, timeout_ms, output_, screen_); }
 
     int master_ = -1;
     int slave_ = -1;
@@ -146,12 +143,14 @@ private:
     int status_ = -1;
     termios before_{};
     Emulator screen_;
+    std::string output_;
 };
 
-// The terminal as the shell finds it: its modes, normal screen, cursor shown, and no
-// scroll region left (a line feed on row 24 moves to row 25 instead of scrolling).
+// The terminal as the shell finds it: its modes, normal screen, cursor shown, no alternate
+// scroll, and no scroll region left (a line feed on row 24 moves to row 25 instead of scrolling).
 void expect_handed_back(SignalRun& run, const std::string& what) {
     EXPECT_TRUE(same_modes(run.modes(), run.modes_before())) << what;
+    EXPECT_NE(last_private_mode_change(run.output(), alternate_scroll), 'h') << what;
     EXPECT_FALSE(run.screen().alternate_screen()) << what;
     EXPECT_TRUE(run.screen().cursor_visible()) << what;
     run.shell_writes("\x1b[24;1HX\r\nY");
@@ -178,6 +177,7 @@ TEST_F(Signals, EachEndsTheViewerByItselfAfterHandingTheTerminalBack) {
         SignalRun run({blatter_binary(), path}, dir.dir(), false);
         ASSERT_TRUE(run.wait_for([&] { return run.screen().row_contains(25, "Zl:00001 Sp:001"); })) << what;
         EXPECT_FALSE(same_modes(run.modes(), run.modes_before())) << what << ": raw while viewing";
+        EXPECT_EQ(last_private_mode_change(run.output(), alternate_scroll), 'h') << what << ": while viewing";
         run.signal(signal_number);
         const int status = run.wait_status();
         expect_ended_by(status, signal_number, what);

@@ -120,3 +120,27 @@ TEST(TerminalEntries, CursorHiddenAndShownOnlyWhereTheEntrySaysHow) {
         else EXPECT_EQ(output.find("\x1b[?25"), std::string::npos) << terminal.term;
     }
 }
+
+// xterm's alternate scroll goes on with the viewer's screen and off with it where the entry
+// is of xterm's kin, and is never named to a terminal whose entry is not.
+TEST(TerminalEntries, AlternateScrollOnlyWhileTheScreenShowsAndOnlyOnXtermsKin) {
+    TempDir dir;
+    const std::string path = dir.write("t.txt", numbered_text(100));
+    constexpr int alternate_scroll = 1007;
+    const struct {
+        const char* term;
+        bool alternate_scroll;
+    } terminals[] = {{"xterm-256color", true}, {"xterm", true},   {"linux", false},
+                     {"screen", false},        {"tmux-256color", false}, {"vt100", false}};
+    for (const auto& terminal : terminals) {
+        PtySession session;
+        session.start({"/usr/bin/env", std::string("TERM=") + terminal.term, blatter_binary(), path});
+        ASSERT_TRUE(session.wait_for([&] { return session.row_contains(25, status(1)); })) << terminal.term;
+        EXPECT_EQ(last_private_mode_change(session.output(), alternate_scroll), terminal.alternate_scroll ? 'h' : 0)
+            << terminal.term;
+        session.send("\x1b");
+        EXPECT_EQ(session.wait_exit(5s), 0) << terminal.term;
+        EXPECT_EQ(last_private_mode_change(session.output(), alternate_scroll), terminal.alternate_scroll ? 'l' : 0)
+            << terminal.term;
+    }
+}

@@ -65,4 +65,17 @@ bool sends(std::string_view output, char final_byte, int count, bool all_given) 
     return false;
 }
 
+char last_private_mode_change(std::string_view output, int mode) {
+    char change = 0;
+    for (ControlSequence sequence : control_sequences(output)) {
+        if ((sequence.final_byte != 'h' && sequence.final_byte != 'l') || sequence.parameters.rfind('?', 0) != 0) continue;
+        sequence.parameters.erase(0, 1);
+        std::vector<int> modes;
+        if (!plain_numbers(sequence, modes)) continue;
+        for (const int named : modes)
+            if (named == mode) change = sequence.final_byte;
+    }
+    return change;
+}
+
 } // namespace testing_support

@@ -24,4 +24,8 @@ bool plain_numbers(const ControlSequence& sequence, std::vector<int>& numbers);
 // count asks (any count when it is negative), none of them left empty when all_given.
 bool sends(std::string_view output, char final_byte, int count = -1, bool all_given = false);
 
+// What the output last did with a DEC private mode (CSI ? mode h, CSI ? mode l, alone or
+// among other modes): 'h' set, 'l' reset, 0 when it never names the mode.
+char last_private_mode_change(std::string_view output, int mode);
+
 } // namespace testing_support

@@ -203,19 +203,23 @@ bool PtySession::running() {
     return true;
 }
 
+bool read_terminal(int master, int timeout_ms, std::string& output, Emulator& emulator) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, timeout_ms) <= 0) return false;
+    char buffer[65536];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output.append(buffer, static_cast<std::size_t>(n));
+    emulator.feed(std::string(buffer, static_cast<std::size_t>(n)));
+    return true;
+}
+
 bool PtySession::read_some(int timeout_ms) {
     if (master_ < 0) {
         ::usleep(static_cast<useconds_t>(timeout_ms) * 1000);
         return false;
     }
-    pollfd ready{master_, POLLIN, 0};
-    if (::poll(&ready, 1, timeout_ms) <= 0) return false;
-    char buffer[65536];
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output_.append(buffer, static_cast<std::size_t>(n));
-    emulator_.feed(std::string(buffer, static_cast<std::size_t>(n)));
-    return true;
+    return read_terminal(master_, timeout_ms, output_, emulator_);
 }
 
 bool PtySession::wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

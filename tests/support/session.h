@@ -11,6 +11,10 @@
 
 namespace testing_support {
 
+// Reads what the program wrote to the pseudo-terminal's master side within timeout_ms,
+// adding it to output and feeding it to the emulator; false when nothing came.
+bool read_terminal(int master, int timeout_ms, std::string& output, Emulator& emulator);
+
 class PtySession {
 public:
     PtySession(int columns = 80, int rows = 25);

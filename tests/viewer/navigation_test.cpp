@@ -51,7 +51,7 @@ TEST(Navigation, MovesAndTheirLimits) {
         {"Right stops at 1", 10, at(1, 2), {{right, 1, 1}, {right, 1, 1}}},
         {"Ctrl+Left from 155 gives 160", 10, at(1, 155), {{wide_left, 1, 160}, {wide_left, 1, 160}}},
         {"Ctrl+Left by ten", 10, at(1, 1), {{wide_left, 1, 11}, {wide_left, 1, 21}}},
-        {"Ctrl+Right from 10 and 5 give 1", 10, at(1, 10), {{wide_right, 1, 1}, {wide_left, 1, 11}, {wide_right, 1, 1}}},
+        {"Ctrl+Right from 10 and from 11 gives 1", 10, at(1, 10), {{wide_right, 1, 1}, {wide_left, 1, 11}, {wide_right, 1, 1}}},
         {"Ctrl+Right from 5", 10, at(1, 5), {{wide_right, 1, 1}}},
         {"Home resets the column", 100, at(40, 77), {{home, 1, 1}}},
         {"End keeps the column", 100, at(40, 77), {{end, 100, 77}}},

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/posix/key_decoder.h"
 #include "pty_session.h"
 #include "viewer/browse.h"
 #include "viewer/frame.h"
@@ -275,7 +275,7 @@ TEST(Viewer, AKeyOnlyPartlyArrivedHoldsBackNoPage) {
     TempDir dir;
     PtySession session;
     ASSERT_TRUE(open_viewer(session, dir.write("t.txt", numbered_text(1000)))) << session.screen().screen_text();
-    constexpr int pages = static_cast<int>(platform::key_decoder::queue_capacity / 4);
+    constexpr int pages = static_cast<int>(platform::posix::key_decoder::queue_capacity / 4);
     std::string keys;
     for (int i = 0; i < pages; ++i) keys += page_down;
     session.send(keys + "\x1b[");

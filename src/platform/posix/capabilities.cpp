@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/escapes.h"
+#include "platform/posix/escapes.h"
 #include "platform/posix/terminfo.h"
 
-namespace platform::capabilities {
+namespace platform::posix::capabilities {
 namespace {
 
 // The Linux console's entries: linux, linux-16color, linux-c and the like.
@@ -34,31 +34,39 @@ std::string without_padding(std::string_view value) {
     return result;
 }
 
-// How escapes.h spells CSI first;second final (a negative parameter is left out).
-std::string ansi_form(char final_byte, int first, int second = -1) {
-    std::string form(escapes::control_sequence);
-    if (first >= 0) form += std::to_string(first);
-    if (second >= 0) form += ';' + std::to_string(second);
-    return form + final_byte;
-}
-
 // Whether the entry's parameterised string, filled in with the sample values, is the ANSI form.
 bool entry_is_ansi(const char* name, char final_byte, int sample, int first, int second = -1) {
     const std::string_view format = terminfo::string(name);
     if (format.empty()) return false;
     const std::string stored(format);
     const char* filled = terminfo::fill(stored.c_str(), sample, second < 0 ? 0 : sample + 1);
-    return filled != nullptr && without_padding(filled) == ansi_form(final_byte, first, second);
+    return filled != nullptr && without_padding(filled) == escapes::spelled(final_byte, first, second).view();
 }
-
-// A count parameter: 5 fills in as 5.
-bool count_is_ansi(const char* name, char final_byte) { return entry_is_ansi(name, final_byte, 5, 5); }
-// A position parameter: terminfo counts from 0, the sequence from 1.
-bool position_is_ansi(const char* name, char final_byte) { return entry_is_ansi(name, final_byte, 9, 10); }
 
 bool entry_equals(const char* name, std::string_view expected) {
     return without_padding(terminfo::string(name)) == expected;
 }
+
+// Whether the entry's capability has the row's form.
+bool holds(const FlagCapability& c) {
+    switch (c.form) {
+    case Form::flag: return terminfo::flag(c.name);
+    case Form::no_parameter: return entry_equals(c.name, escapes::spelled(c.final_byte).view());
+    case Form::count: return entry_is_ansi(c.name, c.final_byte, 5, 5);
+    case Form::position: return entry_is_ansi(c.name, c.final_byte, 9, 10);
+    case Form::address: return entry_is_ansi(c.name, c.final_byte, 9, 10, 11);
+    case Form::exactly: return entry_equals(c.name, c.bytes);
+    }
+    return false;
+}
+
+// Alternate scroll lets the wheel move the text without mouse reporting, so that selecting
+// with the mouse keeps working. No terminfo capability names it, so it is sent only where
+// the entry is one of xterm's kin: one with XM, the extended capability with which ncurses
+// describes xterm's newer (SGR, 1006) mouse mode. ncurses gives XM to xterm's own entries
+// and to those of the terminals that follow xterm's newer modes (konsole, alacritty, mlterm
+// and the like), not to screen, tmux, the Linux console, rxvt or the VTs.
+bool suggests_alternate_scroll() { return !terminfo::string("XM").empty(); }
 
 Colours colours_of_entry() {
     if (terminfo::number("colors") < 8 || terminfo::string("setaf").empty()) return Colours::none;
@@ -98,13 +106,10 @@ bool keep(Text& text, std::string_view value) {
 
 Profile built_in_xterm() {
     Profile p;
-    p.back_colour_erase = true;
+    for (const FlagCapability& c : flag_capabilities) p.*c.member = true;
     p.wrap_pending_at_margin = true;
+    p.line_feed_moves_down = true;
     p.colours = Colours::sixteen;
-    p.cursor_address = p.column_address = p.row_address = p.cursor_forward = p.cursor_back = true;
-    p.erase_characters = p.erase_line = p.erase_display = true;
-    p.scroll_region = p.scroll_lines = p.insert_delete_lines = p.index_lines = p.line_feed_moves_down = true;
-    p.insert_delete_characters = true;
     keep(p.enter_full_screen, escapes::enter_alternate_screen);
     keep(p.leave_full_screen, escapes::leave_alternate_screen);
     keep(p.hide_cursor, escapes::hide_cursor);
@@ -115,38 +120,18 @@ Profile built_in_xterm() {
 
 Profile from_terminfo() {
     if (!terminfo::load()) return built_in_xterm();
-    namespace e = escapes;
     Profile p;
-    p.back_colour_erase = terminfo::flag("bce");
+    for (const FlagCapability& c : flag_capabilities) p.*c.member = true;
+    for (const FlagCapability& c : flag_capabilities) p.*c.member = p.*c.member && holds(c);
+    for (const TextCapability& c : text_capabilities) keep_entry(p.*c.member, c.name);
     p.wrap_pending_at_margin = terminfo::flag("am") && terminfo::flag("xenl");
     p.wraps_at_once = terminfo::flag("am") && !terminfo::flag("xenl");
     p.colours = colours_of_entry();
-    p.cursor_address = entry_is_ansi("cup", e::final_cursor_position, 9, 10, 11);
     if (!p.cursor_address) keep_entry(p.cursor_address_format, "cup");
-    p.column_address = position_is_ansi("hpa", e::final_cursor_column);
-    p.row_address = position_is_ansi("vpa", e::final_cursor_row);
-    p.cursor_forward = count_is_ansi("cuf", e::final_cursor_forward);
-    p.cursor_back = count_is_ansi("cub", e::final_cursor_back);
-    p.erase_characters = count_is_ansi("ech", e::final_erase_characters);
-    p.erase_line = entry_equals("el", ansi_form(e::final_erase_line_right, -1));
-    p.erase_display = entry_equals("ed", e::clear_screen_after_home);
-    p.scroll_region = entry_is_ansi("csr", e::final_scroll_region, 9, 10, 11);
-    p.scroll_lines = count_is_ansi("indn", e::final_scroll_up) && count_is_ansi("rin", e::final_scroll_down);
-    p.insert_delete_lines = count_is_ansi("il", e::final_insert_lines) && count_is_ansi("dl", e::final_delete_lines);
     p.insert_delete_lines_spare_last_row = p.insert_delete_lines && starts_with(terminfo::name(), linux_console_family);
-    p.index_lines = entry_equals("ind", e::line_feed) && entry_equals("ri", e::reverse_index);
-    p.line_feed_moves_down = entry_equals("cud1", e::line_feed) || entry_equals("ind", e::line_feed);
-    p.insert_delete_characters =
-        count_is_ansi("ich", e::final_insert_characters) && count_is_ansi("dch", e::final_delete_characters);
-    keep_entry(p.enter_full_screen, "smcup");
-    keep_entry(p.leave_full_screen, "rmcup");
-    keep_entry(p.hide_cursor, "civis");
-    keep_entry(p.show_cursor, "cnorm");
-    keep_entry(p.reset_attributes, "sgr0");
-    keep_entry(p.enter_insert_mode, "smir");
-    keep_entry(p.exit_insert_mode, "rmir");
+    p.line_feed_moves_down = entry_equals("cud1", escapes::line_feed) || entry_equals("ind", escapes::line_feed);
+    p.alternate_scroll = suggests_alternate_scroll();
     if (p.enter_insert_mode.empty() || p.exit_insert_mode.empty()) p.enter_insert_mode = p.exit_insert_mode = Text{};
-    keep_entry(p.insert_character, "ich1");
     if (p.insert_character.empty()) keep_filled_entry(p.insert_character, "ich", 1);
     // The plain SGR reset does where the entry's reset holds it (xterm's adds a charset reset).
     if (p.reset_attributes.empty() || p.reset_attributes.view().find(escapes::reset_attributes) != std::string_view::npos)
@@ -164,4 +149,4 @@ void use(const Profile& chosen_profile) {
     chosen = true;
 }
 
-} // namespace platform::capabilities
+} // namespace platform::posix::capabilities

@@ -1,8 +1,8 @@
 #include "platform/posix/cursor_moves.h"
 
-#include "platform/escapes.h"
+#include "platform/posix/escapes.h"
 
-namespace platform::cursor_moves {
+namespace platform::posix::cursor_moves {
 namespace {
 
 int digits(int value) {
@@ -57,4 +57,4 @@ Move cheapest(Cursor from, int column, int row, const capabilities::Profile& p, 
     return best;
 }
 
-} // namespace platform::cursor_moves
+} // namespace platform::posix::cursor_moves

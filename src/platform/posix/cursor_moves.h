@@ -3,7 +3,7 @@
 
 #include "platform/posix/capabilities.h"
 
-namespace platform::cursor_moves {
+namespace platform::posix::cursor_moves {
 
 // Where the terminal's cursor is; a column or row below 1 means not known.
 struct Cursor {
@@ -32,4 +32,4 @@ Move cheapest(Cursor from, int column, int row, const capabilities::Profile& pro
 // is left out, being the default.
 int sequence_length(int first, int second = -1);
 
-} // namespace platform::cursor_moves
+} // namespace platform::posix::cursor_moves

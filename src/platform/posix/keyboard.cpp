@@ -1,12 +1,15 @@
 #include "platform/keyboard.h"
 
-#include "platform/key_decoder.h"
+#include "platform/posix/key_decoder.h"
 #include "platform/posix/terminfo.h"
-#include "platform/posix/tty.h"
+#include "platform/posix/system.h"
 #include "platform/renderer.h"
 
 namespace platform::keyboard::backend {
 namespace {
+
+namespace key_decoder = posix::key_decoder;
+namespace terminfo = posix::terminfo;
 
 struct State {
     Key taken{};             // a key taken from the decoder to see whether one is waiting

@@ -5,7 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/escapes.h"
 #include "platform/output.h"
-#include "platform/posix/tty.h"
+#include "platform/posix/system.h"
 
 // The terminal's normal screen is a stream on standard output: glyphs as UTF-8, "\n"
 // line ends, and the clear and cursor sequences only when the output is a terminal.

@@ -1,10 +1,9 @@
 #include "platform/posix/pen.h"
 
-#include "platform/bytes.h"
 #include "platform/console.h"
-#include "platform/escapes.h"
+#include "platform/posix/escapes.h"
 
-namespace platform::pen {
+namespace platform::posix::pen {
 namespace {
 
 using capabilities::Colours;
@@ -29,44 +28,29 @@ int background_code(int attribute) { return escapes::sgr_background + ansi_colou
 // Bold stands for a bright foreground where the terminal has no bright colours of its own.
 bool bold(int attribute, Colours colours) { return colours == Colours::bold_bright && bright(attribute); }
 
-struct Builder {
-    Change change;
-    bool first = true;
-
-    void add(std::string_view bytes) {
-        for (char c : bytes) change.bytes[change.length++] = c;
-    }
-    void parameter(int value) {
-        if (!first) add(";");
-        char digits[10];
-        add({digits, static_cast<std::size_t>(decimal(static_cast<unsigned>(value), digits))});
-        first = false;
-    }
-};
-
 } // namespace
 
 Change change(int from, int to, Colours colours) {
-    Builder b;
-    if (from == to) return b.change;
+    Change sequence;
+    if (from == to) return sequence;
     if (to == console::normal_attribute || colours == Colours::none) {
         // The terminal's own colours; without colours every attribute looks like them.
-        if (from != unknown && (from == console::normal_attribute || colours == Colours::none)) return b.change;
-        b.add(escapes::reset_attributes);
-        return b.change;
+        if (from != unknown && (from == console::normal_attribute || colours == Colours::none)) return sequence;
+        sequence.add(escapes::reset_attributes);
+        return sequence;
     }
     const bool from_default = from == unknown || from == console::normal_attribute;
-    b.add(escapes::control_sequence);
-    if (from == unknown) b.parameter(escapes::sgr_reset);
-    if (bold(to, colours) && (from_default || !bold(from, colours))) b.parameter(escapes::sgr_bold);
-    if (!bold(to, colours) && !from_default && bold(from, colours)) b.parameter(escapes::sgr_normal_intensity);
+    sequence.add(escapes::control_sequence);
+    if (from == unknown) sequence.parameter(escapes::sgr_reset);
+    if (bold(to, colours) && (from_default || !bold(from, colours))) sequence.parameter(escapes::sgr_bold);
+    if (!bold(to, colours) && !from_default && bold(from, colours)) sequence.parameter(escapes::sgr_normal_intensity);
     if (from_default || foreground_code(to, colours) != foreground_code(from, colours))
-        b.parameter(foreground_code(to, colours));
-    if (from_default || background_code(to) != background_code(from)) b.parameter(background_code(to));
-    if (blinking(to) && (from_default || !blinking(from))) b.parameter(escapes::sgr_blink);
-    if (!blinking(to) && !from_default && blinking(from)) b.parameter(escapes::sgr_no_blink);
-    b.add(std::string_view(&escapes::final_graphic_rendition, 1));
-    return b.change;
+        sequence.parameter(foreground_code(to, colours));
+    if (from_default || background_code(to) != background_code(from)) sequence.parameter(background_code(to));
+    if (blinking(to) && (from_default || !blinking(from))) sequence.parameter(escapes::sgr_blink);
+    if (!blinking(to) && !from_default && blinking(from)) sequence.parameter(escapes::sgr_no_blink);
+    sequence.add(std::string_view(&escapes::final_graphic_rendition, 1));
+    return sequence;
 }
 
-} // namespace platform::pen
+} // namespace platform::posix::pen

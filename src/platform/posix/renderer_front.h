@@ -1,23 +1,21 @@
-// What the terminal shows, as far as the renderer knows it, and the ways to change it:
-// the front buffer of cells, the cursor, the pen, the scroll region, and the output of
-// single cells and erased runs. The row diff and the scrolling build on these.
-// Namespace renderer::front; there is no renderer_front.cpp: these are defined in
-// renderer.cpp, beside the frame that uses them.
+// What the terminal shows, as far as the renderer knows it, and the edits that change it:
+// the front buffer of cells, the cursor, the pen, the scroll region, the output of single
+// cells and erased runs, and the repaint. The row diff and the scrolling build on these;
+// the frame (renderer.cpp) holds the one front of the terminal. Defined in renderer_front.cpp.
 #pragma once
 
 #include "platform/console.h"
 #include "platform/posix/capabilities.h"
 #include "platform/posix/cursor_moves.h"
+#include "platform/posix/pen.h"
 #include "platform/screen_layout.h"
 
-namespace platform::renderer::front {
+namespace platform::posix {
 
 using console::Cell;
 
-// terminal_row()'s answer for a screen row the terminal has no room for.
-constexpr int off_terminal = screen_layout::hidden;
-
-const capabilities::Profile& profile();
+// The profile the renderer draws with.
+inline const capabilities::Profile& profile() { return capabilities::current(); }
 
 // Byte 0 shows as a blank, just as a space does.
 inline Cell as_shown(Cell c) {
@@ -33,49 +31,67 @@ bool shows_cells(const Cell* shown, const Cell* wanted_cells, int count);
 // The cell the console's buffer holds, as the terminal is to show it.
 Cell wanted(int column, int row);
 // A screen row of the console's buffer as it holds it (byte 0 not yet a blank).
-const Cell* wanted_row(int row);
-// The cell the terminal shows, by screen position.
-Cell& shown_cell(int column, int row);
-// A screen row of the front buffer, screen_columns cells.
-Cell* shown_row(int row);
-// The terminal's size, and the screen's columns it shows.
-int terminal_columns();
-int terminal_rows();
-int visible_columns();
-// The terminal row a screen row is shown on, or off_terminal.
-int terminal_row(int row);
-
-// The scroll region the terminal has, in screen rows; set is false when it has none.
-struct Region {
-    int top;
-    int bottom;
-    bool set;
-};
-Region region();
-bool in_region(int row);
+inline const Cell* wanted_row(int row) { return console::row_cells(row); }
 
 // Erasing leaves blanks in the pen's background only where the terminal erases in colour.
 bool erases_in(int attribute);
-// What the terminal fills cells with when it erases, scrolls or shifts them in.
-Cell erased_cell();
 
-int pen();
-void set_pen(int attribute);
-// The pen for an edit that brings in blanks (scroll, insert, delete).
-void set_pen_for_blanks(int attribute);
+// The scroll region the terminal has, in screen rows; set is false when it has none.
+struct Region {
+    int top = 0;
+    int bottom = 0;
+    bool set = false;
+};
 
-// CSI count final, the count left out when it is 1.
-void append_count_sequence(char final_byte, int count);
+// The terminal's screen as the renderer last left it. Rows are the screen's, cursor
+// positions the terminal's.
+struct Front {
+    static constexpr int unknown = -1;
+    // terminal_row()'s answer for a screen row the terminal has no room for.
+    static constexpr int off_terminal = screen_layout::hidden;
 
-const cursor_moves::Cursor& cursor();
-// Moves the terminal's cursor (terminal coordinates) with the shortest sequence that gets there.
-void move_to(int column, int row);
-// The bytes move_to() would send.
-int move_cost(int column, int row);
+    Cell cells[console::screen_rows][console::screen_columns];
+    bool valid = false;                   // false: the next frame repaints all
+    int columns = console::screen_columns; // of the terminal
+    int rows = console::screen_rows;
+    cursor_moves::Cursor cursor{unknown, unknown, false};
+    int pen = pen::unknown;               // the attribute of the terminal's SGR state
+    int cursor_visible = unknown;
+    // The scrolling rows that the terminal shows, as chosen when repainted; set only
+    // where the terminal was given them as its scroll region.
+    Region region;
+    // Screen rows below the scrolling rows, kept at the bottom of a short terminal.
+    int pinned_rows = 0;
 
-// Writes one cell at a screen position.
-void put_cell(int column, int row, Cell c);
-// Blanks count cells from column on with the pen's colours; the cursor stays.
-void erase_cells(int column, int row, int count);
+    Cell& shown_cell(int column, int row) { return cells[row - 1][column - 1]; }
+    Cell shown_cell(int column, int row) const { return cells[row - 1][column - 1]; }
+    Cell* shown_row(int row) { return cells[row - 1]; }
+    const Cell* shown_row(int row) const { return cells[row - 1]; }
+    // The terminal row a screen row is shown on, or off_terminal.
+    int terminal_row(int row) const { return screen_layout::window_row(row, rows, pinned_rows); }
+    bool in_region(int row) const { return region.set && row >= region.top && row <= region.bottom; }
+    // What the terminal fills cells with when it erases, scrolls or shifts them in.
+    Cell erased_cell() const;
 
-} // namespace platform::renderer::front
+    void set_pen(int attribute);
+    // The pen for an edit that brings in blanks (scroll, insert, delete).
+    void set_pen_for_blanks(int attribute);
+
+    // Moves the terminal's cursor (terminal coordinates) with the shortest sequence that gets there.
+    void move_to(int column, int row);
+    // The bytes move_to() would send.
+    int move_cost(int column, int row) const;
+
+    // Writes one cell at a screen position.
+    void put_cell(int column, int row, Cell c);
+    // Blanks count cells from column on with the pen's colours; the cursor stays.
+    void erase_cells(int column, int row, int count);
+
+    // Clears a terminal of this size, or marks every cell unknown where it cannot clear,
+    // and sets its scroll region for the console's scrolling rows.
+    void repaint(int terminal_columns, int terminal_rows);
+    // Moves the cursor to the console's and shows or hides it.
+    void show_cursor();
+};
+
+} // namespace platform::posix

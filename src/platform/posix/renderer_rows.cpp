@@ -4,10 +4,8 @@
 #include "platform/posix/cursor_moves.h"
 #include "platform/posix/renderer_front.h"
 
-namespace platform::renderer::row_diff {
+namespace platform::posix::row_diff {
 namespace {
-
-using namespace front;
 
 // Blank runs at least this long are erased rather than written.
 constexpr int shortest_erase_mid_row = 10;
@@ -23,21 +21,22 @@ int blank_run(int column, int row, int last_column) {
     return end - column;
 }
 
-bool row_matches_from(int row, int column) {
-    if (column > visible_columns()) return true;
-    return shows_cells(shown_row(row) + column - 1, wanted_row(row) + column - 1, visible_columns() - column + 1);
+bool row_matches_from(const Front& front, int row, int column) {
+    const int last = screen_layout::columns_in_window(front.columns);
+    if (column > last) return true;
+    return shows_cells(front.shown_row(row) + column - 1, wanted_row(row) + column - 1, last - column + 1);
 }
 
-bool can_erase(int column, int row, int count) {
+bool can_erase(const Front& front, int column, int row, int count) {
     const int attribute = wanted(column, row).attribute;
     if (!erases_in(attribute)) return false;
-    const bool to_margin = column + count - 1 == terminal_columns();
+    const bool to_margin = column + count - 1 == front.columns;
     return to_margin ? profile().erase_line : profile().erase_characters;
 }
 
 // The cells from column on that already show right, up to the next one that does not.
-int unchanged_run(int column, int row, int last) {
-    const Cell* shown = shown_row(row);
+int unchanged_run(const Front& front, int column, int row, int last) {
+    const Cell* shown = front.shown_row(row);
     const Cell* want = wanted_row(row);
     int end = column;
     while (end <= last && shown[end - 1] == as_shown(want[end - 1])) ++end;
@@ -46,11 +45,11 @@ int unchanged_run(int column, int row, int last) {
 
 // The bytes of writing count right cells again from column on; -1 when one of them needs
 // another pen.
-int rewrite_cost(int column, int row, int count) {
+int rewrite_cost(const Front& front, int column, int row, int count) {
     int cost = 0;
     for (int c = column; c < column + count; ++c) {
         const Cell cell = wanted(c, row);
-        if (cell.attribute != pen()) return -1;
+        if (cell.attribute != front.pen) return -1;
         cost += static_cast<int>(cp437::glyph(cell.byte).size());
     }
     return cost;
@@ -59,46 +58,48 @@ int rewrite_cost(int column, int row, int count) {
 // Writing a few right cells again is cheaper than moving the cursor past them: from where
 // the cursor is, or from the row's start, as after the row above ends ("\r\n000" is shorter
 // than the move to column 4).
-bool cheaper_to_rewrite(int column, int row, int count) {
-    const cursor_moves::Cursor& at = cursor();
-    const bool cursor_there = !at.wrap_pending && at.row == terminal_row(row) && at.column == column;
+bool cheaper_to_rewrite(const Front& front, int column, int row, int count) {
+    const cursor_moves::Cursor& at = front.cursor;
+    const int terminal_row = front.terminal_row(row);
+    const bool cursor_there = !at.wrap_pending && at.row == terminal_row && at.column == column;
     if (!cursor_there && column != 1) return false;
-    const int cost = rewrite_cost(column, row, count);
+    const int cost = rewrite_cost(front, column, row, count);
     if (cost < 0) return false;
     if (cursor_there) return cost <= cursor_moves::sequence_length(count);
-    return move_cost(1, terminal_row(row)) + cost < move_cost(1 + count, terminal_row(row));
+    return front.move_cost(1, terminal_row) + cost < front.move_cost(1 + count, terminal_row);
 }
 
 } // namespace
 
-bool row_is_right(int row) { return row_matches_from(row, 1); }
+bool row_is_right(const Front& front, int row) { return row_matches_from(front, row, 1); }
 
-void paint_row(int row) {
-    const int last = visible_columns();
+void paint_row(Front& front, int row) {
+    const int last = screen_layout::columns_in_window(front.columns);
     // A blank run too short to erase from one of its cells is too short from the later ones too.
     int written_blanks_end = 0;
     int column = 1;
     while (column <= last) {
-        if (shown_cell(column, row) == wanted(column, row)) {
-            const int unchanged = unchanged_run(column, row, last);
+        if (front.shown_cell(column, row) == wanted(column, row)) {
+            const int unchanged = unchanged_run(front, column, row, last);
             if (unchanged < 0) return;
-            if (cheaper_to_rewrite(column, row, unchanged))
-                for (int c = column; c < column + unchanged; ++c) put_cell(c, row, wanted(c, row));
+            if (cheaper_to_rewrite(front, column, row, unchanged))
+                for (int c = column; c < column + unchanged; ++c) front.put_cell(c, row, wanted(c, row));
             column += unchanged;
             continue;
         }
         const int blanks = column < written_blanks_end ? 0 : blank_run(column, row, last);
         // A blank run needs no cursor move after it when the rest of the row is right already.
-        const bool ends_row = blanks > 0 && row_matches_from(row, column + blanks);
-        if (blanks >= (ends_row ? shortest_erase_row_end : shortest_erase_mid_row) && can_erase(column, row, blanks)) {
-            erase_cells(column, row, blanks);
+        const bool ends_row = blanks > 0 && row_matches_from(front, row, column + blanks);
+        if (blanks >= (ends_row ? shortest_erase_row_end : shortest_erase_mid_row) &&
+            can_erase(front, column, row, blanks)) {
+            front.erase_cells(column, row, blanks);
             column += blanks;
             continue;
         }
         if (blanks > 0) written_blanks_end = column + blanks;
-        put_cell(column, row, wanted(column, row));
+        front.put_cell(column, row, wanted(column, row));
         ++column;
     }
 }
 
-} // namespace platform::renderer::row_diff
+} // namespace platform::posix::row_diff

@@ -1,6 +1,6 @@
 #include "platform/posix/shift_search.h"
 
-namespace platform::shift_search {
+namespace platform::posix::shift_search {
 
 int matches(const std::uint64_t* wanted, const std::uint64_t* shown, int count, int shift) {
     // Only the indexes whose source lies inside: i + shift in 0..count-1.
@@ -27,4 +27,4 @@ int best_shift(const std::uint64_t* wanted, const std::uint64_t* shown, int coun
     return best;
 }
 
-} // namespace platform::shift_search
+} // namespace platform::posix::shift_search

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace platform::shift_search {
+namespace platform::posix::shift_search {
 
 // The shift s in [-longest, longest] that makes the most of wanted[i] == shown[i + s]
 // true (for i + s inside 0..count-1), when it beats no shift by more than gain; else 0.
@@ -13,4 +13,4 @@ int best_shift(const std::uint64_t* wanted, const std::uint64_t* shown, int coun
 // How many of wanted[i] == shown[i + shift] hold.
 int matches(const std::uint64_t* wanted, const std::uint64_t* shown, int count, int shift);
 
-} // namespace platform::shift_search
+} // namespace platform::posix::shift_search

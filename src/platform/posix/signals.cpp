@@ -8,7 +8,7 @@
 #include "platform/unix_descriptors.h"
 #include "platform/terminal.h"
 
-namespace platform::signals {
+namespace platform::posix::signals {
 namespace {
 
 constexpr int no_descriptor = -1;
@@ -181,4 +181,4 @@ void stop_now() {
     errno = saved_errno;
 }
 
-} // namespace platform::signals
+} // namespace platform::posix::signals

@@ -3,7 +3,7 @@
 // the key wait, which a handler wakes through a pipe.
 #pragma once
 
-namespace platform::signals {
+namespace platform::posix::signals {
 
 // Installs the handlers of Ctrl+C and of every signal that ends the program, on a stack
 // of their own, and makes the wake pipe. Once, at start.
@@ -33,4 +33,4 @@ void drain_wake();
 // Stops the process as SIGTSTP does by default, and returns when it is continued.
 void stop_now();
 
-} // namespace platform::signals
+} // namespace platform::posix::signals

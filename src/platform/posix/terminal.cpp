@@ -2,7 +2,7 @@
 #include "platform/posix/capabilities.h"
 #include "platform/unix_descriptors.h"
 #include "platform/posix/signals.h"
-#include "platform/posix/tty.h"
+#include "platform/posix/system.h"
 
 #include <cerrno>
 #include <csignal>
@@ -17,11 +17,15 @@
 #include <linux/tiocl.h>
 #endif
 
-#include "platform/escapes.h"
+#include "platform/posix/escapes.h"
 #include "platform/output.h"
 
 namespace platform::terminal {
 namespace {
+
+namespace capabilities = posix::capabilities;
+namespace escapes = posix::escapes;
+namespace signals = posix::signals;
 
 constexpr int default_columns = 80;
 constexpr int default_rows = 25;
@@ -67,6 +71,7 @@ void prepare_leave_sequence(const capabilities::Profile& profile) {
     if (profile.scroll_region) sequence.add(escapes::reset_scroll_region);
     sequence.add(profile.reset_attributes.view());
     sequence.add(profile.show_cursor.view());
+    if (profile.alternate_scroll) sequence.add(escapes::disable_alternate_scroll);
     if (!profile.leave_full_screen.empty()) {
         sequence.add(profile.leave_full_screen.view());
     } else if (profile.erase_display) {
@@ -185,6 +190,7 @@ void take_terminal() {
     session.full_screen = 1;
     // Goes out with the next frame, in the same write.
     output::append_bytes(profile.enter_full_screen.view());
+    if (profile.alternate_scroll) output::append_bytes(escapes::enable_alternate_scroll);
 }
 
 // The alternate screen left and the saved modes back, with every signal held off so that

@@ -5,7 +5,7 @@
 #include <term.h>
 #include <unistd.h>
 
-namespace platform::terminfo {
+namespace platform::posix::terminfo {
 namespace {
 
 enum class State { not_read, loaded, missing };
@@ -54,4 +54,4 @@ std::string_view name() {
     return term != nullptr ? term : "";
 }
 
-} // namespace platform::terminfo
+} // namespace platform::posix::terminfo

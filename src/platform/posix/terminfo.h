@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-namespace platform::terminfo {
+namespace platform::posix::terminfo {
 
 // Reads the entry for TERM; false when TERM is unset or has no entry. Later calls
 // return the first answer.
@@ -23,4 +23,4 @@ const char* fill(const char* format, int first, int second = 0);
 // The value of TERM; empty when unset.
 std::string_view name();
 
-} // namespace platform::terminfo
+} // namespace platform::posix::terminfo

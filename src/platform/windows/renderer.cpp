@@ -54,7 +54,7 @@ SHORT buffer_row(int window_row) { return static_cast<SHORT>(frame.place.top + w
 
 // Screen rows first to last, shown on consecutive window rows, in one call.
 bool write_rows(HANDLE screen, int first, int last) {
-    const int columns = layout::shown_columns(frame.place.columns);
+    const int columns = layout::columns_in_window(frame.place.columns);
     SMALL_RECT region{static_cast<SHORT>(frame.place.left), buffer_row(window_row(first)),
                       static_cast<SHORT>(frame.place.left + columns - 1), buffer_row(window_row(last))};
     return ::WriteConsoleOutputW(screen, &frame.cells[0][0], COORD{screen_columns, screen_rows},
@@ -74,7 +74,7 @@ std::size_t write_changed_rows(HANDLE screen, bool& ok) {
         int last = first;
         while (last < screen_rows && frame.changed[last] && window_row(last + 1) == window_row(last) + 1) ++last;
         if (!write_rows(screen, first, last)) ok = false;
-        cells += static_cast<std::size_t>(last - first + 1) * static_cast<std::size_t>(layout::shown_columns(frame.place.columns));
+        cells += static_cast<std::size_t>(last - first + 1) * static_cast<std::size_t>(layout::columns_in_window(frame.place.columns));
         first = last + 1;
     }
     return cells;

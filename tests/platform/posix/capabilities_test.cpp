@@ -13,7 +13,7 @@
 #include "fixtures.h"
 #include "platform/posix/capabilities.h"
 
-namespace capabilities = platform::capabilities;
+namespace capabilities = platform::posix::capabilities;
 using testing_support::TempDir;
 
 namespace {
@@ -33,49 +33,28 @@ std::string spelled(std::string_view bytes) {
 }
 
 // The profile as words, one for each property that differs from an empty profile, so that
-// a row names only what its terminal has. A new property of the profile gets a line here
-// and a word in the rows of the terminals that have it.
+// a row names only what its terminal has: the capabilities of the profile's tables by their
+// terminfo names, and what the profile makes of several capabilities or of the entry's name.
 std::vector<std::string> properties(const capabilities::Profile& p) {
     std::vector<std::string> words;
+    for (const auto& c : capabilities::flag_capabilities)
+        if (p.*c.member) words.emplace_back(c.name);
+    for (const auto& c : capabilities::text_capabilities)
+        if (!(p.*c.member).empty()) words.push_back(std::string(c.name) + "=" + spelled((p.*c.member).view()));
     auto flag = [&](const char* name, bool value) {
         if (value) words.emplace_back(name);
     };
-    auto text = [&](const char* name, const capabilities::Text& value) {
-        if (!value.empty()) words.push_back(std::string(name) + "=" + spelled(value.view()));
-    };
-    flag("bce", p.back_colour_erase);
     flag("xenl", p.wrap_pending_at_margin);
     flag("wraps-at-once", p.wraps_at_once);
+    flag("il/dl-spare-last-row", p.insert_delete_lines_spare_last_row);
+    flag("lf-down", p.line_feed_moves_down);
+    flag("alternate-scroll", p.alternate_scroll);
     switch (p.colours) {
     case capabilities::Colours::none: break;
     case capabilities::Colours::bold_bright: words.emplace_back("colours=bold-bright"); break;
     case capabilities::Colours::sixteen: words.emplace_back("colours=sixteen"); break;
     }
-    // The ANSI forms that the entry's strings were found to be.
-    flag("cup", p.cursor_address);
-    flag("hpa", p.column_address);
-    flag("vpa", p.row_address);
-    flag("cuf", p.cursor_forward);
-    flag("cub", p.cursor_back);
-    flag("ech", p.erase_characters);
-    flag("el", p.erase_line);
-    flag("ed", p.erase_display);
-    flag("csr", p.scroll_region);
-    flag("su/sd", p.scroll_lines);
-    flag("il/dl", p.insert_delete_lines);
-    flag("il/dl-spare-last-row", p.insert_delete_lines_spare_last_row);
-    flag("ind/ri", p.index_lines);
-    flag("lf-down", p.line_feed_moves_down);
-    flag("ich/dch", p.insert_delete_characters);
-    text("own-cup", p.cursor_address_format);
-    text("smcup", p.enter_full_screen);
-    text("rmcup", p.leave_full_screen);
-    text("civis", p.hide_cursor);
-    text("cnorm", p.show_cursor);
-    text("sgr0", p.reset_attributes);
-    text("smir", p.enter_insert_mode);
-    text("rmir", p.exit_insert_mode);
-    text("ich1", p.insert_character);
+    if (!p.cursor_address_format.empty()) words.push_back("own-cup=" + spelled(p.cursor_address_format.view()));
     return words;
 }
 
@@ -139,40 +118,41 @@ struct Case {
     const char* expected;
 };
 
-const char* const built_in_xterm = "bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr su/sd il/dl ind/ri lf-down "
-                                   "ich/dch smcup=\\E[?1049h rmcup=\\E[?1049l civis=\\E[?25l cnorm=\\E[?25h sgr0=\\E[m";
+const char* const built_in_xterm = "bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr indn rin il dl ind ri lf-down "
+                                   "ich dch smcup=\\E[?1049h rmcup=\\E[?1049l civis=\\E[?25l cnorm=\\E[?25h sgr0=\\E[m";
 
 const Case cases[] = {
+    // xterm's kin by its XM: alternate scroll.
     {"xterm-256color", false,
-     "bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr su/sd il/dl ind/ri lf-down ich/dch "
+     "alternate-scroll bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr indn rin il dl ind ri lf-down ich dch "
      "smcup=\\E[?1049h\\E[22;0;0t rmcup=\\E[?1049l\\E[23;0;0t civis=\\E[?25l cnorm=\\E[?12l\\E[?25h sgr0=\\E[m "
      "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
     // 8 colours in the entry, but the family takes SGR 90-97.
     {"xterm", false,
-     "bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr su/sd il/dl ind/ri lf-down ich/dch "
+     "alternate-scroll bce xenl colours=sixteen cup hpa vpa cuf cub ech el ed csr indn rin il dl ind ri lf-down ich dch "
      "smcup=\\E[?1049h\\E[22;0;0t rmcup=\\E[?1049l\\E[23;0;0t civis=\\E[?25l cnorm=\\E[?12l\\E[?25h sgr0=\\E[m "
      "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
     // No bce and no ECH; the entry's resets carry a charset shift (^O) that the plain reset leaves out.
     {"screen", false,
-     "xenl colours=sixteen cup hpa vpa cuf cub el ed csr su/sd il/dl ind/ri lf-down ich/dch "
+     "xenl colours=sixteen cup hpa vpa cuf cub el ed csr indn rin il dl ind ri lf-down ich dch "
      "smcup=\\E[?1049h rmcup=\\E[?1049l civis=\\E[?25l cnorm=\\E[34h\\E[?25h sgr0=\\E[m "
      "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
     {"tmux-256color", false,
-     "xenl colours=sixteen cup hpa vpa cuf cub el ed csr su/sd il/dl ind/ri lf-down ich/dch "
+     "xenl colours=sixteen cup hpa vpa cuf cub el ed csr indn rin il dl ind ri lf-down ich dch "
      "smcup=\\E[?1049h rmcup=\\E[?1049l civis=\\E[?25l cnorm=\\E[34h\\E[?25h sgr0=\\E[m "
      "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
     // No SU/SD, no alternate screen; bright is bold; IL/DL leave the region's last row.
     {"linux", false,
-     "bce xenl colours=bold-bright cup hpa vpa cuf cub ech el ed csr il/dl il/dl-spare-last-row ind/ri lf-down "
-     "ich/dch civis=\\E[?25l\\E[?1c cnorm=\\E[?25h\\E[?0c sgr0=\\E[m smir=\\E[4h rmir=\\E[4l ich1=\\E[@"},
+     "bce xenl colours=bold-bright cup hpa vpa cuf cub ech el ed csr il dl il/dl-spare-last-row ind ri lf-down "
+     "ich dch civis=\\E[?25l\\E[?1c cnorm=\\E[?25h\\E[?0c sgr0=\\E[m smir=\\E[4h rmir=\\E[4l ich1=\\E[@"},
     // Padding ($<5>) does not keep a string from being the ANSI form. No civis or cnorm.
-    {"vt100", false, "xenl cup cuf cub el ed csr ind/ri lf-down sgr0=\\E[m"},
+    {"vt100", false, "xenl cup cuf cub el ed csr ind ri lf-down sgr0=\\E[m"},
     // ind is ESC D, not a line feed: no scrolling by single line feeds and reverse indexes.
     {"vt220", false,
-     "xenl cup cuf cub ech el ed csr il/dl lf-down ich/dch civis=\\E[?25l cnorm=\\E[?25h sgr0=\\E[m "
+     "xenl cup cuf cub ech el ed csr il dl lf-down ich dch civis=\\E[?25l cnorm=\\E[?25h sgr0=\\E[m "
      "smir=\\E[4h rmir=\\E[4l ich1=\\E[1@"},
     // am without xenl; no scroll region; a reset of its own; no insert mode, but ICH filled in with 1.
-    {"ansi", false, "wraps-at-once colours=bold-bright cup hpa vpa cuf cub ech el ed su/sd il/dl lf-down ich/dch "
+    {"ansi", false, "wraps-at-once colours=bold-bright cup hpa vpa cuf cub ech el ed indn rin il dl lf-down ich dch "
                     "sgr0=\\E[0;10m ich1=\\E[1@"},
     // No cursor addressing at all: the viewer refuses such a terminal.
     {"dumb", false, "wraps-at-once lf-down sgr0=\\E[m"},
@@ -181,7 +161,7 @@ const Case cases[] = {
     {nullptr, false, built_in_xterm},
     // The terminal's own cursor addressing, kept without its padding, as is every string.
     {"hvp-padded", true,
-     "xenl colours=sixteen el ed csr ind/ri lf-down own-cup=\\E[%i%p1%d;%p2%df civis=\\E[?25l cnorm=\\E[?25h "
+     "xenl colours=sixteen el ed csr ind ri lf-down own-cup=\\E[%i%p1%d;%p2%df civis=\\E[?25l cnorm=\\E[?25h "
      "sgr0=\\E[0m"},
     // None of these is the ANSI form: another final byte, no %i, bytes added, another
     // parameter, half of a pair (SU without SD, IL without DL, ICH without DCH).

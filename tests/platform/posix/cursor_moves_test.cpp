@@ -2,8 +2,8 @@
 
 #include "platform/posix/cursor_moves.h"
 
-namespace cursor_moves = platform::cursor_moves;
-namespace capabilities = platform::capabilities;
+namespace cursor_moves = platform::posix::cursor_moves;
+namespace capabilities = platform::posix::capabilities;
 using cursor_moves::Kind;
 
 namespace {

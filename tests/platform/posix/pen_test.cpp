@@ -2,8 +2,8 @@
 
 #include "platform/posix/pen.h"
 
-namespace pen = platform::pen;
-using platform::capabilities::Colours;
+namespace pen = platform::posix::pen;
+using platform::posix::capabilities::Colours;
 
 TEST(Pen, ChangesOnlyWhatDiffers) {
     const struct {

@@ -15,7 +15,7 @@ namespace render_check {
 namespace {
 
 namespace console = platform::console;
-namespace capabilities = platform::capabilities;
+namespace capabilities = platform::posix::capabilities;
 using capabilities::Colours;
 using capabilities::Profile;
 

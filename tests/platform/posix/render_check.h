@@ -15,7 +15,7 @@ namespace render_check {
 
 struct Terminal {
     const char* name;
-    platform::capabilities::Profile profile;
+    platform::posix::capabilities::Profile profile;
 };
 
 // xterm, GNU screen (no bce), the Linux console (no SU/SD, bright as bold, IL/DL short of
@@ -34,11 +34,11 @@ struct Replay {
     int region_bottom;
 };
 
-Replay replay_on(testing_support::Emulator& emulator, const platform::capabilities::Profile& profile);
+Replay replay_on(testing_support::Emulator& emulator, const platform::posix::capabilities::Profile& profile);
 void feed(Replay& replay, std::string_view bytes);
 
 // The profile of the Linux console as its terminfo entry and kernel have it.
-platform::capabilities::Profile linux_console_profile();
+platform::posix::capabilities::Profile linux_console_profile();
 
 struct Size {
     int columns;

@@ -5,7 +5,7 @@
 
 #include "platform/posix/shift_search.h"
 
-namespace shift_search = platform::shift_search;
+namespace shift_search = platform::posix::shift_search;
 
 TEST(ShiftSearch, FindsHowFarTheRowsMoved) {
     const struct {

@@ -1,21 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/web/key_events.h"
 
+#include "../key_text.h"
+
 namespace ke = platform::web::key_events;
+
+using testing_support::key_text;
 
 namespace {
 
-// "61" for a character byte, "x48" for an extended code, "-" for no key.
 std::string describe(const ke::KeyEvent& event) {
     platform::keys::Key key{};
-    if (!ke::pc_key(event, key)) return "-";
-    char text[8];
-    std::snprintf(text, sizeof text, key.extended ? "x%02X" : "%02X", key.code);
-    return text;
+    return key_text(ke::pc_key(event, key), key);
 }
 
 struct Modifiers {

@@ -10,7 +10,7 @@
 #include "platform/output.h"
 #include "platform/posix/capabilities.h"
 #include "platform/renderer.h"
-#include "posix/render_check.h"
+#include "render_check.h"
 #include "pty_session.h"
 #include "control_sequences.h"
 
@@ -31,21 +31,33 @@ std::string frame() {
 }
 
 void start_screen() {
-    platform::capabilities::use(platform::capabilities::built_in_xterm());
+    platform::posix::capabilities::use(platform::posix::capabilities::built_in_xterm());
     console::reset(true);
     console::set_scrolling_rows(2, 24);
     renderer::invalidate();
 }
 
-void expect_same_screen(const Emulator& emulator) {
+// The screen rows a terminal shows from its top: all 25 but the one given (0: none).
+std::vector<int> screen_rows_but(int left_out = 0) {
+    std::vector<int> rows;
     for (int row = 1; row <= 25; ++row)
+        if (row != left_out) rows.push_back(row);
+    return rows;
+}
+
+// Each terminal row from the top shows the glyphs of the screen row listed for it.
+void expect_terminal_shows(const Emulator& emulator, const std::vector<int>& screen_rows, const std::string& when = "") {
+    for (std::size_t at = 1; at <= screen_rows.size(); ++at) {
+        const int row = screen_rows[at - 1];
         for (int column = 1; column <= 80; ++column) {
             const console::Cell c = console::cell(column, row);
-            const testing_support::ScreenCell shown = emulator.cell(column, row);
             const std::string glyph = c.byte == 0 || c.byte == ' ' ? " " : std::string(1, static_cast<char>(c.byte));
-            ASSERT_EQ(shown.text, glyph) << column << "," << row;
+            ASSERT_EQ(emulator.cell(column, static_cast<int>(at)).text, glyph) << when << ": cell " << column << "," << row;
         }
+    }
 }
+
+void expect_same_screen(const Emulator& emulator) { expect_terminal_shows(emulator, screen_rows_but()); }
 
 // Text rows as the viewer draws them from a first column: rows 2 to 24 in 0x1B hold the
 // given lines (an empty one leaves its row blank), the status field in 0x3E the status
@@ -75,19 +87,6 @@ void draw_lines(int first) {
     std::vector<std::string> lines;
     for (int i = 0; i < 23; ++i) lines.push_back("line " + std::to_string(first + i) + " with some more text on it");
     draw_rows(lines, 1, "Zl:" + std::to_string(first));
-}
-
-// Every cell's glyph on a terminal of the given rows: a shorter one keeps row 25 at its bottom.
-void expect_terminal_shows_screen(const Emulator& emulator, int rows, const std::string& when) {
-    for (int row = 1; row <= 25; ++row) {
-        const int at = rows >= 25 ? row : row == 25 ? rows : row < rows ? row : 0;
-        if (at == 0) continue;
-        for (int column = 1; column <= 80; ++column) {
-            const console::Cell c = console::cell(column, row);
-            const std::string glyph = c.byte == 0 || c.byte == ' ' ? " " : std::string(1, static_cast<char>(c.byte));
-            ASSERT_EQ(emulator.cell(column, at).text, glyph) << when << ": cell " << column << "," << row;
-        }
-    }
 }
 
 } // namespace
@@ -277,12 +276,19 @@ TEST(Renderer, TheLinuxConsoleKeepsNoOldRowWhenTheLowerRowsGoBlank) {
         {"ten columns right", long_and_short, 1, long_and_short, 11, 10},
         {"one column right", long_and_short, 10, long_and_short, 11, 10},
     };
-    for (const int rows : {25, 24})
+    // A terminal of 24 rows has no room for the last text row; its region ends a row higher.
+    const struct {
+        int rows;
+        int region_bottom;
+        std::vector<int> shown;
+    } terminals[] = {{25, 24, screen_rows_but()}, {24, 23, screen_rows_but(24)}};
+    for (const auto& terminal : terminals)
         for (const auto& c : cases) {
+            const int rows = terminal.rows;
             const std::string when = std::string(c.name) + " at 80x" + std::to_string(rows);
             start_screen();
             const auto profile = render_check::linux_console_profile();
-            platform::capabilities::use(profile);
+            platform::posix::capabilities::use(profile);
             renderer::assume_size(80, rows);
             Emulator emulator(80, rows);
             render_check::Replay replay = render_check::replay_on(emulator, profile);
@@ -299,10 +305,9 @@ TEST(Renderer, TheLinuxConsoleKeepsNoOldRowWhenTheLowerRowsGoBlank) {
             const std::size_t at = bytes.find("\x1b[" + deletes[0].parameters + "M");
             render_check::feed(replay, bytes.substr(0, at));
             EXPECT_EQ(emulator.cursor_row(), c.first_blank_row) << when;
-            const int region_bottom = rows == 25 ? 24 : 23;
-            EXPECT_EQ(deletes[0].parameters, std::to_string(region_bottom - c.first_blank_row)) << when;
+            EXPECT_EQ(deletes[0].parameters, std::to_string(terminal.region_bottom - c.first_blank_row)) << when;
             render_check::feed(replay, bytes.substr(at));
-            expect_terminal_shows_screen(emulator, rows, when);
+            expect_terminal_shows(emulator, terminal.shown, when);
         }
     renderer::assume_size(0, 0);
     start_screen();
@@ -343,7 +348,7 @@ TEST(Renderer, ANotedMoveIsTriedFirstAndCheckedAgainstTheCells) {
         if (c.note.noted) console::note_text_moved(c.note.rows, c.note.columns);
         const std::string bytes = frame();
         emulator.feed(bytes);
-        expect_terminal_shows_screen(emulator, 25, c.name);
+        expect_terminal_shows(emulator, screen_rows_but(), c.name);
         EXPECT_LE(bytes.size(), c.most_bytes) << c.name << ": " << bytes;
         const bool shifted = testing_support::sends(bytes, 'P') || testing_support::sends(bytes, '@');
         EXPECT_EQ(shifted, c.shifts_sideways) << c.name << ": " << bytes;

@@ -3,20 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/posix/key_decoder.h"
 
-namespace key_decoder = platform::key_decoder;
+#include "../key_text.h"
+
+namespace key_decoder = platform::posix::key_decoder;
 namespace keys = platform::keys;
+using testing_support::key_text;
 
 namespace {
 
-// Keys as text: "a" for a plain byte (its value in hex when not printable), "x48" for extended.
+// Keys as text: "a" for a printable byte, else as key_text() writes it.
 std::string describe(const platform::keys::Key& key) {
-    char text[8];
-    if (key.extended) std::snprintf(text, sizeof text, "x%02X", key.code);
-    else if (key.code >= 0x20 && key.code < 0x7F) std::snprintf(text, sizeof text, "%c", key.code);
-    else std::snprintf(text, sizeof text, "%02X", key.code);
-    return text;
+    if (!key.extended && key.code >= 0x20 && key.code < 0x7F) return std::string(1, static_cast<char>(key.code));
+    return key_text(true, key);
 }
 
 // Feeds the chunks one after another, taking every key that is whole after each;

@@ -1,4 +1,5 @@
-// What the POSIX renderer, keyboard and process need of the terminal beyond the shared interface.
+// The backend's own part of the terminal interface: what the POSIX renderer, keyboard and
+// process need of the terminal beyond the shared one. Defined in terminal.cpp.
 #pragma once
 #include <cstddef>
 

@@ -3,13 +3,17 @@
 #include <csignal>
 #include <termios.h>
 
+#include "control_sequences.h"
 #include "pty_session.h"
 
 using namespace std::chrono_literals;
 using testing_support::numbered_text;
 using testing_support::PtySession;
+using testing_support::last_private_mode_change;
 
 namespace {
+
+constexpr int alternate_scroll = 1007;
 
 bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -101,10 +105,12 @@ TEST(Terminal, HandedBackAfterEveryWayOut) {
         PtySession run;
         start_demo(run);
         EXPECT_FALSE(same_modes(run.tty_modes(), run.initial_tty_modes())) << "raw mode while running";
+        EXPECT_EQ(last_private_mode_change(run.output(), alternate_scroll), 'h') << c.name << ": while running";
         if (!c.keys.empty()) run.send(c.keys);
         if (c.signal_number != 0) run.signal(c.signal_number);
         EXPECT_EQ(run.wait_exit(), c.exit_code) << c.name;
         expect_terminal_handed_back(run, run.initial_tty_modes());
+        EXPECT_EQ(last_private_mode_change(run.output(), alternate_scroll), 'l') << c.name;
         if (c.last_words != nullptr) {
             EXPECT_TRUE(run.row_contains(1, c.last_words)) << c.name << "\n" << run.screen().screen_text();
         }

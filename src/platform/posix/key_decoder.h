@@ -7,7 +7,7 @@
 
 #include "platform/key_codes.h"
 
-namespace platform::key_decoder {
+namespace platform::posix::key_decoder {
 
 // A lone ESC is the ESC key when nothing follows within this time. Long enough for
 // a link that splits the sequence of an arrow key, short enough to feel at once.
@@ -40,4 +40,4 @@ bool learn(std::string_view sequence, unsigned char code);
 // Forgets the bytes waiting and every learned sequence.
 void reset();
 
-} // namespace platform::key_decoder
+} // namespace platform::posix::key_decoder

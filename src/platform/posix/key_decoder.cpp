@@ -1,6 +1,6 @@
-#include "platform/key_decoder.h"
+#include "platform/posix/key_decoder.h"
 
-namespace platform::key_decoder {
+namespace platform::posix::key_decoder {
 
 using namespace keys;
 namespace {
@@ -300,4 +300,4 @@ void reset() {
     learned.count = 0;
 }
 
-} // namespace platform::key_decoder
+} // namespace platform::posix::key_decoder
