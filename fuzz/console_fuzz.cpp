@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/output.h"
+#include "platform/posix/output.h"
 #include "platform/renderer.h"
 #include "viewer/frame.h"
 
@@ -100,9 +100,9 @@ void compare() {
 }
 
 void render() {
-    platform::output::discard();
+    platform::posix::output::discard();
     platform::renderer::render();
-    platform::output::discard();
+    platform::posix::output::discard();
 }
 
 using fuzz_input::Input;
@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A frame after no change is empty.
     render();
     platform::renderer::render();
-    if (!platform::output::contents().empty()) std::abort();
-    platform::output::discard();
+    if (!platform::posix::output::contents().empty()) std::abort();
+    platform::posix::output::discard();
     return 0;
 }

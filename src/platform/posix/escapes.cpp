@@ -1,7 +1,7 @@
 #include "platform/posix/escapes.h"
 
 #include "platform/bytes.h"
-#include "platform/output.h"
+#include "platform/posix/output.h"
 
 namespace platform::posix::escapes {
 

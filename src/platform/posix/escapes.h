@@ -5,17 +5,13 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/escapes.h"
-
 namespace platform::posix::escapes {
 
-// Those the normal console writes as well.
-using platform::escapes::clear_screen;
-using platform::escapes::cursor_home;
-using platform::escapes::hide_cursor;
-using platform::escapes::line_feed;
-using platform::escapes::show_cursor;
-
+constexpr std::string_view show_cursor = "\x1b[?25h";
+constexpr std::string_view hide_cursor = "\x1b[?25l";
+constexpr std::string_view clear_screen = "\x1b[2J";              // in the current background
+constexpr std::string_view cursor_home = "\x1b[H";
+constexpr std::string_view line_feed = "\n";                      // scrolls at the bottom margin
 constexpr std::string_view enter_alternate_screen = "\x1b[?1049h"; // save cursor, switch, clear
 constexpr std::string_view leave_alternate_screen = "\x1b[?1049l"; // switch back, restore cursor
 constexpr std::string_view reset_attributes = "\x1b[m";

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
-#include "platform/escapes.h"
-#include "platform/output.h"
+#include "platform/posix/escapes.h"
+#include "platform/posix/output.h"
 #include "platform/posix/system.h"
 
 // The terminal's normal screen is a stream on standard output: glyphs as UTF-8, "\n"
@@ -13,37 +13,37 @@
 namespace platform::normal_console {
 
 void show_glyphs(std::string_view bytes) {
-    for (char c : bytes) output::append_bytes(cp437::glyph(static_cast<unsigned char>(c)));
+    for (char c : bytes) posix::output::append_bytes(cp437::glyph(static_cast<unsigned char>(c)));
 }
 
 // The terminal does what the PC's console does with them.
-void put_control(unsigned char byte) { output::append_char(static_cast<char>(byte)); }
+void put_control(unsigned char byte) { posix::output::append_char(static_cast<char>(byte)); }
 
-void end_line() { output::append_bytes(escapes::line_feed); }
+void end_line() { posix::output::append_bytes(posix::escapes::line_feed); }
 
 void clear_and_home() {
     if (!terminal::output_is_terminal()) return;
-    output::append_bytes(escapes::cursor_home);
-    output::append_bytes(escapes::clear_screen);
+    posix::output::append_bytes(posix::escapes::cursor_home);
+    posix::output::append_bytes(posix::escapes::clear_screen);
 }
 
 void show_cursor(bool shown) {
-    if (terminal::output_is_terminal()) output::append_bytes(shown ? escapes::show_cursor : escapes::hide_cursor);
+    if (terminal::output_is_terminal()) posix::output::append_bytes(shown ? posix::escapes::show_cursor : posix::escapes::hide_cursor);
 }
 
 // The line is built in the output buffer, once what it held has gone out.
 void write_error_line(std::string_view bytes) {
-    output::flush();
+    posix::output::flush();
     show_glyphs(bytes);
     end_line();
-    const std::string_view line = output::contents();
+    const std::string_view line = posix::output::contents();
     terminal::write_error(line.data(), line.size());
-    output::discard();
+    posix::output::discard();
 }
 
-void flush() { output::flush(); }
+void flush() { posix::output::flush(); }
 
-void take_over() { output::discard(); }
+void take_over() { posix::output::discard(); }
 
 // On a terminal the line discipline may already have echoed "^C": written over.
 void write_break_line() {
@@ -55,9 +55,3 @@ void write_break_line() {
 bool output_failed() { return terminal::output_failed(); }
 
 } // namespace platform::normal_console
-
-namespace platform::output::backend {
-
-void write(const char* bytes, std::size_t length) { terminal::write_all(bytes, length); }
-
-} // namespace platform::output::backend

@@ -3,7 +3,7 @@
 #include "platform/renderer.h"
 
 #include "platform/console.h"
-#include "platform/output.h"
+#include "platform/posix/output.h"
 #include "platform/posix/escapes.h"
 #include "platform/posix/renderer_front.h"
 #include "platform/posix/renderer_rows.h"
@@ -14,6 +14,7 @@ namespace platform::renderer {
 namespace {
 
 using posix::Front;
+namespace output = posix::output;
 
 Front front;
 terminal::Size assumed_size{0, 0};

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
-#include "platform/output.h"
+#include "platform/posix/output.h"
 #include "platform/posix/escapes.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminfo.h"

@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/posix/escapes.h"
-#include "platform/output.h"
+#include "platform/posix/output.h"
 #include "platform/posix/renderer_front.h"
 #include "platform/posix/shift_search.h"
 

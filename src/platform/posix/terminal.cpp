@@ -18,13 +18,14 @@
 #endif
 
 #include "platform/posix/escapes.h"
-#include "platform/output.h"
+#include "platform/posix/output.h"
 
 namespace platform::terminal {
 namespace {
 
 namespace capabilities = posix::capabilities;
 namespace escapes = posix::escapes;
+namespace output = posix::output;
 namespace signals = posix::signals;
 
 constexpr int default_columns = 80;

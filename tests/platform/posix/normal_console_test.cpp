@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/output.h"
+#include "platform/posix/output.h"
 
 namespace console = platform::console;
-namespace output = platform::output;
+namespace output = platform::posix::output;
 
 // Standard output here is no terminal: text only, never a clear or a cursor sequence.
 TEST(PosixNormalConsole, AStreamOfUtf8GlyphsWithTheControlsAsTheyAre) {

@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/output.h"
+#include "platform/posix/output.h"
 #include "platform/renderer.h"
 #include "fuzz_input.h"
 #include "pty_session.h"
@@ -365,10 +365,10 @@ std::string forbidden_sequences(std::string_view frame, const Profile& p) {
 }
 
 std::string frame() {
-    platform::output::discard();
+    platform::posix::output::discard();
     platform::renderer::render();
-    std::string bytes(platform::output::contents());
-    platform::output::discard();
+    std::string bytes(platform::posix::output::contents());
+    platform::posix::output::discard();
     return bytes;
 }
 

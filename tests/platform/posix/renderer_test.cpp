@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/output.h"
+#include "platform/posix/output.h"
 #include "platform/posix/capabilities.h"
 #include "platform/renderer.h"
 #include "render_check.h"
@@ -16,7 +16,7 @@
 
 namespace console = platform::console;
 namespace renderer = platform::renderer;
-namespace output = platform::output;
+namespace output = platform::posix::output;
 using testing_support::Emulator;
 
 namespace {

@@ -1,6 +1,8 @@
-#include "platform/output.h"
+#include "platform/posix/output.h"
 
-namespace platform::output {
+#include "platform/posix/system.h"
+
+namespace platform::posix::output {
 namespace {
 
 struct Buffer {
@@ -19,7 +21,7 @@ void make_room(std::size_t size) {
 void append_bytes(std::string_view bytes) {
     make_room(bytes.size());
     if (bytes.size() > capacity) {
-        backend::write(bytes.data(), bytes.size());
+        terminal::write_all(bytes.data(), bytes.size());
         return;
     }
     for (char c : bytes) buffer.bytes[buffer.length++] = c;
@@ -33,7 +35,7 @@ void append_char(char c) {
 std::size_t flush() {
     const std::size_t length = buffer.length;
     buffer.length = 0;
-    if (length > 0) backend::write(buffer.bytes, length);
+    if (length > 0) terminal::write_all(buffer.bytes, length);
     return length;
 }
 
@@ -41,4 +43,4 @@ void discard() { buffer.length = 0; }
 
 std::string_view contents() { return {buffer.bytes, buffer.length}; }
 
-} // namespace platform::output
+} // namespace platform::posix::output

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace platform::output {
+namespace platform::posix::output {
 
 // Room for the worst frame: 2000 cells each with a colour change, a move and a 3-byte glyph.
 constexpr std::size_t capacity = 65536;
@@ -21,12 +21,4 @@ void discard();
 // The bytes collected and not yet written (tests).
 std::string_view contents();
 
-// What the backend that collects its output here provides (posix/).
-namespace backend {
-
-// Writes all bytes to the screen's output.
-void write(const char* bytes, std::size_t length);
-
-} // namespace backend
-
-} // namespace platform::output
+} // namespace platform::posix::output
