@@ -37,6 +37,14 @@ constexpr std::string_view other_pc_keys[] = {
 
 constexpr unsigned char control_letter_mask = 0x1F;
 
+constexpr unsigned char space = 0x20;
+
+// The extended codes of the keys the viewer uses, and the keypad's 5 beside them.
+constexpr unsigned char viewer_codes[] = {
+    code_home, code_up,   code_page_up, code_left,         code_centre,        code_right,
+    code_end,  code_down, code_page_down, code_control_left, code_control_right,
+};
+
 // The one code point of a key's UTF-8 text; false when it is not exactly one.
 bool single_code_point(std::string_view text, char32_t& point) {
     if (text.empty()) return false;
@@ -95,6 +103,13 @@ bool pc_key(const KeyEvent& event, Key& key) {
     else if (event.ctrl) key = with_control(point);
     else key = {false, static_cast<unsigned char>(cp437::byte_for(point))};
     return true;
+}
+
+bool taken_from_browser(Key key) {
+    if (!key.extended) return key.code == escape || key.code == control_c || key.code == space;
+    for (unsigned char code : viewer_codes)
+        if (code == key.code) return true;
+    return false;
 }
 
 } // namespace platform::key_events

@@ -22,4 +22,10 @@ struct KeyEvent {
 // the page then leaves to the browser.
 bool pc_key(const KeyEvent& event, keys::Key& key);
 
+// Whether the page keeps a PC key from the browser: only the viewer's own keys (ESC,
+// the cursor keys it moves by, Ctrl+Left and Ctrl+Right, the keypad's 5, Ctrl+C) and
+// Space, which would scroll the page. Every other key still reaches the program, but
+// the browser keeps its function keys, Tab, its Ctrl shortcuts and Alt+Left/Right.
+bool taken_from_browser(keys::Key key);
+
 } // namespace platform::key_events

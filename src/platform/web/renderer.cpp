@@ -1,8 +1,11 @@
 #include "platform/renderer.h"
 
+#include <emscripten.h>
+
 #include "platform/console.h"
 #include "platform/web/display.h"
 #include "platform/web/page_calls.h"
+#include "platform/web/screen_text.h"
 #include "platform/web/stream_screen.h"
 
 namespace platform::renderer {
@@ -46,3 +49,6 @@ void invalidate() { display::invalidate(); }
 void assume_size(int, int) {}
 
 } // namespace platform::renderer
+
+// The page reads the screen as text after a paint, for its copy beside the canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* blatter_screen_text() { return platform::screen_text::rows().data(); }
