@@ -39,11 +39,9 @@ constexpr unsigned char control_letter_mask = 0x1F;
 
 constexpr unsigned char space = 0x20;
 
-// The extended codes of the keys the viewer uses, and the keypad's 5 beside them.
-constexpr unsigned char viewer_codes[] = {
-    code_home, code_up,   code_page_up, code_left,         code_centre,        code_right,
-    code_end,  code_down, code_page_down, code_control_left, code_control_right,
-};
+// Alt with Left and Right goes back and forward in the browser.
+constexpr unsigned char alt_left = with_modifiers(code_left, {.alt = true});
+constexpr unsigned char alt_right = with_modifiers(code_right, {.alt = true});
 
 // The one code point of a key's UTF-8 text; false when it is not exactly one.
 bool single_code_point(std::string_view text, char32_t& point) {
@@ -107,8 +105,9 @@ bool pc_key(const KeyEvent& event, Key& key) {
 
 bool taken_from_browser(Key key) {
     if (!key.extended) return key.code == escape || key.code == control_c || key.code == space;
-    for (unsigned char code : viewer_codes)
-        if (code == key.code) return true;
+    if (key.code == alt_left || key.code == alt_right || key.code == code_unknown) return false;
+    for (const CursorKey& cursor : cursor_keys)
+        if (key.code == cursor.plain || key.code == cursor.control || key.code == cursor.alt) return true;
     return false;
 }
 

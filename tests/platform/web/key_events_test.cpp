@@ -138,15 +138,15 @@ TEST(KeyEvents, OnlyTheViewersKeysAndSpaceAreTakenFromTheBrowser) {
         {"Home", none, true},      {"End", none, true},         {"Clear", none, true},
         {"ArrowLeft", ctrl, true}, {"ArrowRight", ctrl, true},  {"Escape", none, true},
         {"[", ctrl, true},         {"c", ctrl, true},           {"Cancel", ctrl, true},
-        {" ", none, true},
+        {" ", none, true},         {"ArrowUp", ctrl, true},     {"Home", ctrl, true},
+        {"ArrowDown", alt, true},  {"PageUp", alt, true},
         // The browser's: function keys, Tab, Ctrl shortcuts, zoom, back and forward.
         {"F1", none, false},       {"F5", none, false},         {"F11", none, false},
         {"F12", none, false},      {"Tab", none, false},        {"Tab", shift, false},
         {"r", ctrl, false},        {"f", ctrl, false},          {"p", ctrl, false},
         {"l", ctrl, false},        {"+", ctrl, false},          {"-", ctrl, false},
         {"0", ctrl, false},        {"=", ctrl, false},          {"ArrowLeft", alt, false},
-        {"ArrowRight", alt, false}, {"ArrowUp", ctrl, false},   {"Home", ctrl, false},
-        {"Enter", none, false},    {"a", none, false},          {"Backspace", none, false},
+        {"ArrowRight", alt, false}, {"ArrowUp", alt_gr, false}, {"Enter", none, false},    {"a", none, false},          {"Backspace", none, false},
         {" ", ctrl, false},
     };
     for (const auto& c : cases) {
