@@ -166,8 +166,9 @@ export async function waitForExit(page) {
 }
 
 // Waits until the program has taken every key and pointer move and drawn what they
-// changed: a key the page hands over wakes it, and it redraws before it waits again.
-export const settle = page => waitFor(page, () => window.blatterIdle && window.blatterIdle());
+// changed: a key the page hands over wakes it, and it redraws before it waits again
+// (a page without the hook, as an older build for the bench, counts as idle).
+export const settle = page => waitFor(page, () => !window.blatterIdle || window.blatterIdle());
 
 // A key as a keyboard sends it: "End", "Control+ArrowLeft", "Shift+Tab".
 export async function press(page, combination) {
