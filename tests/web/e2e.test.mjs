@@ -444,9 +444,12 @@ for (const kind of browsers) {
                 [1920, 1080, 3, 7], [1000, 400, 1, 1],
             ];
             const small = await openPage(session, { width: 900, height: 600 });
-            await chooseFile(small, 'fenster.txt', crlf(text100));
             for (const [width, height, ratio, expected, mobile = false] of windows) {
+                // Chromium loads the page again when it turns into a phone's or back.
                 await setViewport(small, { width, height, scale: ratio, mobile });
+                await waitFor(small, () => ['info', 'running'].includes(document.getElementById('screen').dataset.state));
+                if (await attribute(small, '#screen', 'data-state') !== 'running')
+                    await chooseFile(small, 'fenster.txt', crlf(text100));
                 const what = `${width}x${height} at ${ratio}`;
                 await waitFor(small, ratio => devicePixelRatio === ratio, ratio);
                 await small.evaluate(() => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))));
@@ -477,12 +480,16 @@ for (const kind of browsers) {
                     for (const [id, rect] of Object.entries(layout.rects))
                         assert.ok(rect.bottom <= layout.height, `${what}: ${id} below the fold (${rect.bottom})`);
             }
-            // The phone's picture for the README.
+            // The phone's picture for the README: the sample on a phone.
             await setViewport(small, { width: 390, height: 844, scale: 3, mobile: true });
+            await waitFor(small, () => ['info', 'running'].includes(document.getElementById('screen').dataset.state));
+            const last = await lastRun(small);
+            await small.click('#sample');
+            await waitForRun(small, last);
             await small.evaluate(() => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))));
             if (process.env.BLATTER_SCREENSHOT_DIR && kind.name === 'chromium')
                 await small.screenshot({ path: resolve(root, process.env.BLATTER_SCREENSHOT_DIR, 'screen-phone.png') });
-            await press(small, 'Escape');
+            await small.click('#close');
             assert.equal(await waitForExit(small), 0);
             assert.deepEqual(small.blatterErrors, []);
             await small.close();
