@@ -8,7 +8,7 @@
 // File and views it (the file input, the sample and a drop all go through it, so a
 // script may wrap it), close() ends the viewer. Each run's end is announced on window
 // as a "blatter-run-ended" event whose detail has the exit code (null when the run
-// failed) and the file's name.
+// failed) and the file's name as the title shows it (null for the information text).
 (() => {
     const width = 720, height = 400, columns = 80, rows = 25;
     const keyTextCapacity = 32;
@@ -125,8 +125,8 @@
         document.title = 'blatter';
     }
 
-    function announce(code) {
-        dispatchEvent(new CustomEvent('blatter-run-ended', { detail: { code, name: shownName } }));
+    function announce(code, info) {
+        dispatchEvent(new CustomEvent('blatter-run-ended', { detail: { code, name: info ? null : shownName } }));
         if (!pending) return;
         const next = pending;
         pending = null;
@@ -136,7 +136,7 @@
     function ended(code, info) {
         showReady(info ? 'info' : 'ended');
         if (info) {
-            announce(code);
+            announce(code, true);
             return;
         }
         canvas.dataset.exitCode = String(code);
@@ -144,15 +144,15 @@
         else if (code === 255) setStatus('You broke off blatter with Ctrl+C (exit code 255).' + again);
         else setStatus('blatter could not show ' + shownName + ': ' + plainReport() + '. The screen shows its own ' +
                        'report in German (exit code ' + code + ').' + again);
-        announce(code);
+        announce(code, false);
     }
 
     // Anything that went wrong around the program or inside it that it did not report
     // itself: the page is ready again and says so.
-    function failed(what) {
+    function failed(what, info) {
         showReady('failed');
-        setStatus('The page could not run blatter on ' + shownName + ' (' + what + ').' + again);
-        announce(null);
+        setStatus('The page could not run blatter' + (info ? '' : ' on ' + shownName) + ' (' + what + ').' + again);
+        announce(null, info);
     }
 
     // The name the program gets: always a file in its current directory, never one of
@@ -209,13 +209,13 @@
             blatterPaint: paint,
             blatterBell: bell,
             onExit: code => { if (current()) ended(code, info); },
-            onAbort: what => { if (current()) failed(String(what)); },
+            onAbort: what => { if (current()) failed(String(what), info); },
         };
         program = module;
         try {
-            Promise.resolve(createBlatter(module)).catch(error => { if (current()) failed(error.message || String(error)); });
+            Promise.resolve(createBlatter(module)).catch(error => { if (current()) failed(error.message || String(error), info); });
         } catch (error) {
-            if (current()) failed(error.message || String(error));
+            if (current()) failed(error.message || String(error), info);
         }
     }
 
