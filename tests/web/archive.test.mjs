@@ -12,7 +12,7 @@ import { dirname, join } from 'node:path';
 import { after, before, beforeEach, describe, test } from 'node:test';
 
 import {
-    attribute, browsers, canvasPixels, lastRun, launch, openPage, pagePath, press, root, setViewport, textOf, waitFor,
+    attribute, browsers, canvasPixels, chooseFile, lastRun, launch, openPage, pagePath, press, root, setViewport, textOf, waitFor,
     waitForExit, waitForRun, waitForState,
 } from './browser.mjs';
 import { bytesOf, consoleScreen, differences, linesOf, texts, titleFor, viewerScreen } from './screens.mjs';
@@ -39,6 +39,19 @@ async function waitForList(page, last) {
     }, last);
     return rowsOf(page);
 }
+
+// Drops files (a [name, bytes] each) onto the screen as a script can: without entries.
+const drop = (page, files) => page.evaluate(files => {
+    const transfer = new DataTransfer();
+    for (const [name, content] of files) transfer.items.add(new File([Uint8Array.from(atob(content), c => c.charCodeAt(0))], name));
+    const canvas = document.getElementById('screen');
+    canvas.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    canvas.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+}, files.map(([name, bytes]) => [name, Buffer.from(bytes).toString('base64')]));
+
+// The detail of the next run's end.
+const nextEnd = page => page.evaluate(() => new Promise(done =>
+    addEventListener('blatter-run-ended', event => done(event.detail), { once: true })));
 
 const rowsOf = page => page.evaluate(() => [...document.querySelectorAll('#files button')].map(button =>
     ['path', 'size', 'date', 'note'].map(part => button.querySelector('.' + part).textContent)));
@@ -270,16 +283,38 @@ for (const kind of browsers) {
 
             test('a drop of several files (a scripted drop has no entries: its files are taken)', async () => {
                 const last = await listed(page);
-                await page.evaluate(([zip]) => {
-                    const transfer = new DataTransfer();
-                    transfer.items.add(new File(['eins\r\n'], 'eins.txt'));
-                    transfer.items.add(new File([Uint8Array.from(atob(zip), c => c.charCodeAt(0))], 'gut.zip'));
-                    const canvas = document.getElementById('screen');
-                    canvas.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-                    canvas.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-                }, [archive('gut.zip').toString('base64')]);
+                await drop(page, [['eins.txt', crlf(['eins'])], ['gut.zip', archive('gut.zip')]]);
                 const rows = await waitForList(page, last);
                 assert.deepEqual(rows.map(row => row[0]), ['eins.txt', 'gut.zip/EINS.TXT', 'gut.zip/ZWEI.TXT']);
+            });
+
+            test('files chosen or dropped while a file is shown end it as ESC does, then show', async () => {
+                // Several chosen while one file is shown: the run ends, their list follows.
+                await chooseFile(page, 'offen.txt', crlf(['offen']));
+                let ended = nextEnd(page);
+                let rows = await choose(page, [['b.txt', crlf(['b'])], ['a.txt', crlf(['a'])]]);
+                assert.deepEqual(await ended, { code: 0, name: 'C:\\OFFEN.TXT' });
+                assert.deepEqual(rows.map(row => row[0]), ['a.txt', 'b.txt']);
+                assert.equal(await attribute(page, '#screen', 'data-state'), 'ended');
+                assert.equal(await focused(page), 'a.txt');
+                // Several dropped while a file of the list is shown: the new list, at its first file.
+                await openByKeys(page, 'b.txt');
+                ended = nextEnd(page);
+                const last = await listed(page);
+                await drop(page, [['zwei.txt', crlf(['zwei'])], ['eins.txt', crlf(['eins'])]]);
+                rows = await waitForList(page, last);
+                assert.deepEqual(await ended, { code: 0, name: 'C:\\B.TXT' });
+                assert.deepEqual(rows.map(row => row[0]), ['eins.txt', 'zwei.txt']);
+                assert.equal(await focused(page), 'eins.txt');
+                // One file chosen while a file of the list is shown: it is shown, and no list after it.
+                await openByKeys(page, 'zwei.txt');
+                ended = nextEnd(page);
+                await chooseFile(page, 'allein.txt', crlf(['allein']));
+                assert.deepEqual(await ended, { code: 0, name: 'C:\\ZWEI.TXT' });
+                await assertScreen(page, viewerScreen(titleFor('allein.txt'), [bytesOf('allein')], 1, 1), 'the file chosen alone');
+                await press(page, 'Escape');
+                assert.equal(await waitForExit(page), 0);
+                assert.equal(await page.$eval('#files', list => list.hidden), true, 'a list after the file chosen alone');
             });
 
             test('a dropped folder read through its entries, in batches as a browser reads them', async () => {

@@ -238,6 +238,8 @@ for (const kind of browsers) {
                 ['tmp', 'C:\\TMP'], ['dev', 'C:\\DEV'], ['home', 'C:\\HOME'], ['proc', 'C:\\PROC'], ['h', 'C:\\H'],
                 ['H', 'C:\\H'], ['?', 'C:\\?'], ['-h', 'C:\\-H'], ['/?', 'C:\\?', 'made'], ['.', 'C:\\UNNAMED', 'made'],
                 ['..', 'C:\\UNNAMED', 'made'], ['', 'C:\\UNNAMED', 'made'], ['a/b', 'C:\\A\\B', 'made'],
+                // A path's folders, as a folder's or an archive's files have them, stay below the viewer's folder.
+                ['tmp/dev/null', 'C:\\TMP\\DEV\\NULL', 'made'], ['x/../../y', 'C:\\Y', 'made'], ['a//./b/', 'C:\\A\\B', 'made'],
                 ['..\\..\\boot.ini', 'C:\\BOOT.INI'], ['Blätter über Bücher.txt', 'C:\\BLäTTER üBER BüCHER.TXT'],
                 [long, 'C:\\' + long.toUpperCase(), 'made'],
             ];
