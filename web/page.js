@@ -277,12 +277,6 @@
         if (canvas.dataset.state === 'running' && sendKey('Escape')) wake();
     }
 
-    // The file list's run of a file from it, from a folder or an archive (a path with
-    // slashes), or of the one file chosen.
-    function start(name, bytes, chosenAt) {
-        view(name, bytes, chosenAt);
-        return true;
-    }
 
     const page = { view, openFile, close };
     window.blatterPage = page;
@@ -433,7 +427,9 @@
 
     addEventListener('resize', fitScale);
     fitScale();
-    BlatterFiles.connect({ start, running: () => running, close, say: setStatus });
+    // The file list starts its runs as a script would: a file from it, from a folder or an
+    // archive (a path with slashes), or the one file chosen.
+    BlatterFiles.connect({ start: view, running: () => running, close, say: setStatus });
     // Before a file is chosen the screen shows the program's information text.
     run(null, null);
 })();
