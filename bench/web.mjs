@@ -1,12 +1,12 @@
 #!/usr/bin/env node
-// Measures the page in Debian's headless Chromium: the time from choosing a file to
+// Measures the page in Debian's headless Chromium and Firefox: the time from choosing a file to
 // its first frame on the canvas, and from a key event to its changed cells on the
 // canvas, as the page itself records them (window.blatterTimings: from the event's time
 // stamp to the end of the canvas calls; the browser shows them with its next frame).
-// Needs the page from web/build and playwright-core from tests/web (web/test installs it).
+// Needs the page from web/build and puppeteer-core from tests/web (web/test installs it).
 //
 //     node bench/web.mjs [--runs N]
-import { launch, openPage, chooseFile, waitForExit } from '../tests/web/browser.mjs';
+import { browsers, chooseFile, launch, openPage, press, waitForExit } from '../tests/web/browser.mjs';
 
 const runs = Number(process.argv[process.argv.indexOf('--runs') + 1]) || 11;
 
@@ -30,22 +30,25 @@ const fixtures = [
 ];
 const keys = ['PageDown', 'ArrowDown', 'Control+ArrowLeft', 'End', 'PageUp', 'Home'];
 
-const chromium = await launch();
-const page = await openPage(chromium.browser);
-console.log(`| file | first frame, median (IQR) | key to changed cells, median | p90 | max |`);
-console.log(`|---|---|---|---|---|`);
-for (const [what, name, bytes] of fixtures) {
-    const firstFrames = [], keyTimes = [];
-    for (let run = 0; run < runs; ++run) {
-        await chooseFile(page, name, bytes);
-        firstFrames.push(await page.evaluate(() => window.blatterTimings.firstFrame));
-        for (let round = 0; round < 10; ++round)
-            for (const key of keys) await page.keyboard.press(key);
-        keyTimes.push(...await page.evaluate(() => window.blatterTimings.keys));
-        await page.keyboard.press('Escape');
-        await waitForExit(page);
+console.log(`| browser | file | first frame, median (IQR) | key to changed cells, median | p90 | max |`);
+console.log(`|---|---|---|---|---|---|`);
+for (const kind of browsers) {
+    const session = await launch(kind);
+    const page = await openPage(session);
+    for (const [what, name, bytes] of fixtures) {
+        const firstFrames = [], keyTimes = [];
+        for (let run = 0; run < runs; ++run) {
+            await chooseFile(page, name, bytes);
+            firstFrames.push(await page.evaluate(() => window.blatterTimings.firstFrame));
+            for (let round = 0; round < 10; ++round)
+                for (const key of keys) await press(page, key);
+            keyTimes.push(...await page.evaluate(() => window.blatterTimings.keys));
+            await press(page, 'Escape');
+            await waitForExit(page);
+        }
+        console.log(`| ${kind.name} | ${what} | ${ms(quantile(firstFrames, 0.5))} ms ` +
+                    `(${ms(quantile(firstFrames, 0.25))}-${ms(quantile(firstFrames, 0.75))}) ` +
+                    `| ${ms(quantile(keyTimes, 0.5))} ms | ${ms(quantile(keyTimes, 0.9))} ms | ${ms(Math.max(...keyTimes))} ms |`);
     }
-    console.log(`| ${what} | ${ms(quantile(firstFrames, 0.5))} ms (${ms(quantile(firstFrames, 0.25))}-${ms(quantile(firstFrames, 0.75))}) ` +
-                `| ${ms(quantile(keyTimes, 0.5))} ms | ${ms(quantile(keyTimes, 0.9))} ms | ${ms(Math.max(...keyTimes))} ms |`);
+    await session.close();
 }
-await chromium.close();

@@ -27,8 +27,8 @@ target_link_options(blatter PRIVATE
   -sEXIT_RUNTIME=1
   -sINITIAL_MEMORY=16777216
   -sALLOW_MEMORY_GROWTH=0
-  "-sEXPORTED_FUNCTIONS=_main,_blatter_key_text,_blatter_key_event"
-  "-sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8"
+  "-sEXPORTED_FUNCTIONS=_main,_blatter_key_text,_blatter_key_event,_blatter_drag_start,_blatter_drag,_blatter_wheel,_blatter_tap,_blatter_screen_text"
+  "-sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8,UTF8ToString"
 )
 
 set(page_inputs

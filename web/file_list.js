@@ -2,21 +2,24 @@
 // The files chosen or dropped at once, a folder's with its subfolders and a ZIP archive's
 // members, as a list of buttons: choosing one runs the viewer on it as on a single file,
 // and when that run ends the list is back with the focus on it. One file chosen alone
-// that is no archive runs at once. A file named in the address (?file=) is fetched from
-// the page's own site and opened the same way.
+// that is no archive runs at once. What is chosen while a file is shown ends that run
+// first, as ESC does. A file named in the address (?file=) is fetched from the page's
+// own site and opened the same way.
 const BlatterFiles = (() => {
     const list = document.getElementById('files');
     const status = document.getElementById('status');
     const folderInput = document.getElementById('folder');
 
-    let page = null;      // the page's start(name, bytes, chosenAt) and running()
+    let page = null;      // the page's start(name, bytes, chosenAt), running(), close() and say(text)
     let items = [];       // { path, size, date, problem, plain (a file, no member), read() -> { bytes } or { error } }
     let current = -1;     // the item whose run is shown, or was shown last
     let fromList = false; // the run on the screen was started from the list
     let nextFromList = false; // the run about to start is
-    let waiting = null;   // a run to start when the one on the screen has ended
+    let waitingList = null; // a list to show when the run on the screen has ended
     let busy = false;     // an item is being read or unpacked
     let lists = 0;        // lists shown, for the tests and the bench
+
+    const say = text => { if (page) page.say(text); else status.textContent = text; };
 
     const twoDigits = n => String(n).padStart(2, '0');
     const dateText = d => `${d.year}-${twoDigits(d.month)}-${twoDigits(d.day)} ${twoDigits(d.hour)}:${twoDigits(d.minute)}`;
@@ -138,23 +141,17 @@ const BlatterFiles = (() => {
         current = -1;
         focusItem(0);
         const unreadable = items.filter(item => item.problem).length;
-        status.textContent = `${what}: ${items.length} ${items.length === 1 ? 'file' : 'files'}` +
+        say(`${what}: ${items.length} ${items.length === 1 ? 'file' : 'files'}` +
             (unreadable ? `, ${unreadable} of them not readable here` : '') +
-            '. Choose one to view it (Up, Down and Enter, a click or a tap).';
+            '. Choose one to view it (Up, Down and Enter, a click or a tap).');
         if (window.blatterTimings) window.blatterTimings.listed = performance.now() - chosenAt;
-    }
-
-    function startOrWait(name, bytes, chosenAt) {
-        if (page.start(name, bytes, chosenAt)) return true;
-        waiting = () => startOrWait(name, bytes, chosenAt);
-        return false;
     }
 
     async function chooseItem(index, chosenAt) {
         const item = items[index];
         if (busy || !item || page.running()) return;
         if (item.problem) {
-            status.textContent = `${item.path}: ${item.problem}`;
+            say(`${item.path}: ${item.problem}`);
             return;
         }
         busy = true;
@@ -163,12 +160,12 @@ const BlatterFiles = (() => {
         if (result.error) {
             item.problem = result.error;
             markProblem(buttons()[index], result.error);
-            status.textContent = `${item.path}: ${result.error}`;
+            say(`${item.path}: ${result.error}`);
             return;
         }
         current = index;
         nextFromList = true;
-        startOrWait(item.path, result.bytes, chosenAt);
+        page.start(item.path, result.bytes, chosenAt);
     }
 
     // Files chosen or dropped together (a FileList, an array of Files or a drop's
@@ -178,26 +175,34 @@ const BlatterFiles = (() => {
         const alone = sources.length === 1;
         const found = (await Promise.all(sources.map(source => itemsOf(source, alone)))).flat();
         if (found.length === 0) {
-            status.textContent = 'There is no file in what was chosen.';
+            say('There is no file in what was chosen.');
             return;
         }
         if (alone && found.length === 1 && found[0].plain) {
             const { bytes, error } = await found[0].read();
-            if (error) return void (status.textContent = error);
+            if (error) return void say(error);
+            waitingList = null;
             items = [];
             list.replaceChildren();
-            startOrWait(found[0].path, bytes, chosenAt);
+            page.start(found[0].path, bytes, chosenAt);
             return;
         }
-        items = found.sort(inFolderOrder);
-        show(chosenAt, alone ? sources[0].path : what);
+        const showList = () => {
+            items = found.sort(inFolderOrder);
+            show(chosenAt, alone ? sources[0].path : what);
+        };
+        waitingList = null;
+        if (!page.running()) return showList();
+        // The list replaces the run on the screen once that has ended.
+        waitingList = showList;
+        page.close();
     }
 
     function choose(chosen, chosenAt) {
         const what = chosen instanceof DataTransfer ? 'The files dropped' : 'The files chosen';
         sourcesOf(chosen)
             .then(sources => take(sources, chosenAt, what))
-            .catch(error => { status.textContent = `The browser could not read what was chosen (${error.message}).`; });
+            .catch(error => { say(`The browser could not read what was chosen (${error.message}).`); });
     }
 
     // ?file=PATH: a file of the page's own site only; a page opened from disk has none.
@@ -209,11 +214,11 @@ const BlatterFiles = (() => {
         try {
             url = new URL(wanted, location.href);
         } catch (error) {
-            status.textContent = `The address names no file the page can fetch: ${wanted}`;
+            say(`The address names no file the page can fetch: ${wanted}`);
             return;
         }
         if (location.origin === 'null' || url.origin !== location.origin) {
-            status.textContent = `The page opens only files of the site it comes from; it does not fetch ${url.href}.`;
+            say(`The page opens only files of the site it comes from; it does not fetch ${url.href}.`);
             return;
         }
         const last = url.pathname.split('/').filter(Boolean).pop() || 'index';
@@ -227,7 +232,7 @@ const BlatterFiles = (() => {
                 : new URL(response.url).origin !== location.origin ? Promise.reject(new Error('it leads to another site'))
                 : response.arrayBuffer())
             .then(buffer => take([{ path: name, bytes: new Uint8Array(buffer), date: null }], chosenAt, name),
-                  error => { status.textContent = `The page could not fetch ${wanted} (${error.message}).`; });
+                  error => { say(`The page could not fetch ${wanted} (${error.message}).`); });
     }
 
     // A run of the page starts: the list makes room for its screen until the run ends.
@@ -236,25 +241,24 @@ const BlatterFiles = (() => {
         fromList = nextFromList;
         nextFromList = false;
         list.hidden = true;
-        if (folderInput) folderInput.disabled = true;
         if (fromList) document.getElementById('screen').scrollIntoView({ block: 'nearest' });
     }
 
-    // The page's run ended: a run waiting starts, else the list is back, its focus on
-    // the file just read.
+    // The page's run ended: a list chosen meanwhile is shown, else the list is back, its
+    // focus on the file just read.
     function ended() {
-        if (folderInput) folderInput.disabled = false;
-        if (waiting) {
-            const next = waiting;
-            waiting = null;
-            setTimeout(next);
+        if (waitingList) {
+            const next = waitingList;
+            waitingList = null;
+            fromList = false;
+            next();
             return;
         }
         if (items.length === 0) return;
         list.hidden = false;
         if (fromList) {
             focusItem(current);
-            status.textContent += ' Or choose another file from the list.';
+            say(status.textContent + ' Or choose another file from the list.');
         }
         fromList = false;
     }
@@ -273,7 +277,7 @@ const BlatterFiles = (() => {
         folderInput.addEventListener('change', event => {
             const files = [...folderInput.files];
             folderInput.value = '';
-            if (!page.running()) choose(files, event.timeStamp);
+            choose(files, event.timeStamp);
         });
 
     function connect(pageCalls) {

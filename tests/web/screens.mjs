@@ -174,3 +174,10 @@ export function differences(pixels, screen) {
         }
     return found.join('\n');
 }
+
+// A screen as the page's text of it: each row's glyphs without the trailing blanks, one
+// line a row.
+export function screenText(screen) {
+    return screen.map(row => row.map(cell => String.fromCodePoint(codePoints[cell.byte])).join('').replace(/ +$/, '') + '\n')
+        .join('');
+}

@@ -58,6 +58,7 @@ int update() {
 void invalidate() { picture.valid = false; }
 
 const std::uint8_t* pixels() { return picture.pixels; }
+console::Cell shown_cell(int column, int row) { return picture.shown[row - 1][column - 1]; }
 int span_count() { return picture.span_count; }
 Span span(int index) { return picture.spans[index]; }
 

@@ -29,6 +29,8 @@ int update();
 void invalidate();
 
 const std::uint8_t* pixels();
+// The cell the canvas shows at (column, row), as of the last update.
+console::Cell shown_cell(int column, int row);
 int span_count();
 Span span(int index);
 

@@ -37,6 +37,12 @@ constexpr std::string_view other_pc_keys[] = {
 
 constexpr unsigned char control_letter_mask = 0x1F;
 
+constexpr unsigned char space = 0x20;
+
+// Alt with Left and Right goes back and forward in the browser.
+constexpr unsigned char alt_left = with_modifiers(code_left, {.alt = true});
+constexpr unsigned char alt_right = with_modifiers(code_right, {.alt = true});
+
 // The one code point of a key's UTF-8 text; false when it is not exactly one.
 bool single_code_point(std::string_view text, char32_t& point) {
     return !text.empty() && cp437::utf8_character(text, 0, point) == text.size();
@@ -85,6 +91,14 @@ bool pc_key(const KeyEvent& event, Key& key) {
     else if (event.ctrl) key = with_control(point);
     else key = {false, static_cast<unsigned char>(cp437::byte_for(point))};
     return true;
+}
+
+bool taken_from_browser(Key key) {
+    if (!key.extended) return key.code == escape || key.code == control_c || key.code == space;
+    if (key.code == alt_left || key.code == alt_right || key.code == code_unknown) return false;
+    for (const CursorKey& cursor : cursor_keys)
+        if (key.code == cursor.plain || key.code == cursor.control || key.code == cursor.alt) return true;
+    return false;
 }
 
 } // namespace platform::web::key_events

@@ -22,4 +22,11 @@ struct KeyEvent {
 // the page then leaves to the browser.
 bool pc_key(const KeyEvent& event, keys::Key& key);
 
+// Whether the page keeps a PC key from the browser: only the viewer's own keys (ESC,
+// the cursor keys and the keypad's without NumLock, with Shift, Ctrl or Alt, Ctrl+C)
+// and Space, which would scroll the page. Every other key still reaches the program,
+// but the browser keeps its function keys, Tab, its Ctrl shortcuts and Alt+Left/Right
+// (back and forward).
+bool taken_from_browser(keys::Key key);
+
 } // namespace platform::web::key_events

@@ -1,9 +1,12 @@
 #include "platform/renderer.h"
 
+#include <emscripten.h>
+
 #include "platform/console.h"
 #include "platform/web/display.h"
-#include "platform/web/system.h"
 #include "platform/web/normal_screen.h"
+#include "platform/web/screen_text.h"
+#include "platform/web/system.h"
 
 namespace platform::renderer {
 namespace {
@@ -46,3 +49,6 @@ void invalidate() { web::display::invalidate(); }
 void assume_size(int, int) {}
 
 } // namespace platform::renderer
+
+// The page reads the screen as text after a paint, for its copy beside the canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* blatter_screen_text() { return platform::web::screen_text::rows().data(); }

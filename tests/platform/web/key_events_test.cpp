@@ -126,3 +126,35 @@ TEST(KeyEvents, MapToThePcKeys) {
                                              << c.modifiers.alt << " meta " << c.modifiers.meta;
     }
 }
+
+TEST(KeyEvents, OnlyTheViewersKeysAndSpaceAreTakenFromTheBrowser) {
+    const struct {
+        const char* key;
+        Modifiers modifiers;
+        bool taken;
+    } cases[] = {
+        // The viewer's keys, the keypad's without NumLock among them, Ctrl+C, Ctrl+Break.
+        {"ArrowUp", none, true},   {"ArrowDown", shift, true},  {"ArrowLeft", none, true},
+        {"ArrowRight", none, true}, {"PageUp", none, true},     {"PageDown", none, true},
+        {"Home", none, true},      {"End", none, true},         {"Clear", none, true},
+        {"ArrowLeft", ctrl, true}, {"ArrowRight", ctrl, true},  {"Escape", none, true},
+        {"[", ctrl, true},         {"c", ctrl, true},           {"Cancel", ctrl, true},
+        {" ", none, true},         {"ArrowUp", ctrl, true},     {"Home", ctrl, true},
+        {"ArrowDown", alt, true},  {"PageUp", alt, true},
+        // The browser's: function keys, Tab, Ctrl shortcuts, zoom, back and forward.
+        {"F1", none, false},       {"F5", none, false},         {"F11", none, false},
+        {"F12", none, false},      {"Tab", none, false},        {"Tab", shift, false},
+        {"r", ctrl, false},        {"f", ctrl, false},          {"p", ctrl, false},
+        {"l", ctrl, false},        {"+", ctrl, false},          {"-", ctrl, false},
+        {"0", ctrl, false},        {"=", ctrl, false},          {"ArrowLeft", alt, false},
+        {"ArrowRight", alt, false}, {"ArrowUp", alt_gr, false}, {"Enter", none, false},    {"a", none, false},          {"Backspace", none, false},
+        {" ", ctrl, false},
+    };
+    for (const auto& c : cases) {
+        const ke::KeyEvent event{c.key, c.modifiers.shift, c.modifiers.ctrl, c.modifiers.alt, c.modifiers.meta};
+        platform::keys::Key key{};
+        ASSERT_TRUE(ke::pc_key(event, key)) << c.key;
+        EXPECT_EQ(ke::taken_from_browser(key), c.taken) << "key \"" << c.key << "\" ctrl " << c.modifiers.ctrl << " alt "
+                                                        << c.modifiers.alt << " shift " << c.modifiers.shift;
+    }
+}
