@@ -32,6 +32,13 @@ void append_char(char c) {
     buffer.bytes[buffer.length++] = c;
 }
 
+char* room(std::size_t size) {
+    make_room(size);
+    return buffer.bytes + buffer.length;
+}
+
+void appended(const char* end) { buffer.length = static_cast<std::size_t>(end - buffer.bytes); }
+
 std::size_t flush() {
     const std::size_t length = buffer.length;
     buffer.length = 0;
