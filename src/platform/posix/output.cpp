@@ -5,9 +5,11 @@
 namespace platform::posix::output {
 namespace {
 
+// The count goes first, on the page of the first bytes: a frame then touches no page
+// for it alone.
 struct Buffer {
-    char bytes[capacity];
     std::size_t length = 0;
+    char bytes[capacity];
 };
 
 Buffer buffer;
