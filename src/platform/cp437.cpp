@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace platform::cp437 {
@@ -44,7 +45,7 @@ constexpr char32_t code_points[256] = {
 
 struct Utf8 {
     unsigned char length;
-    char bytes[3];
+    char bytes[longest_glyph];
 };
 
 constexpr Utf8 encode(char32_t c) {
@@ -69,6 +70,13 @@ constexpr std::array<Utf8, 256> glyphs = make_glyphs();
 std::string_view glyph(unsigned char byte) {
     const Utf8& g = glyphs[byte];
     return {g.bytes, g.length};
+}
+
+char* put_glyph(char* out, unsigned char byte) {
+    const Utf8& g = glyphs[byte];
+    // All of the glyph's room is copied: a fixed copy is cheaper than one of its length.
+    std::memcpy(out, g.bytes, longest_glyph);
+    return out + g.length;
 }
 
 char32_t code_point(unsigned char byte) { return code_points[byte]; }

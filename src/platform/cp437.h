@@ -10,6 +10,10 @@ namespace platform::cp437 {
 
 // The UTF-8 form of the glyph a byte shows as on the PC screen (0x00 as a blank).
 std::string_view glyph(unsigned char byte);
+// The most bytes a glyph's UTF-8 form takes.
+constexpr std::size_t longest_glyph = 3;
+// Writes glyph(byte) at out, which has room for longest_glyph bytes; returns the end of it.
+char* put_glyph(char* out, unsigned char byte);
 // The same glyph as its Unicode code point.
 char32_t code_point(unsigned char byte);
 // The byte whose glyph is the character c; "?" when code page 437 has none.

@@ -10,10 +10,11 @@ namespace platform::read_ahead {
 
 constexpr std::size_t block_size = 64 * 1024;
 
+// The counts go first, on the page of the first bytes, which every read touches.
 struct Block {
-    char bytes[block_size];
     std::size_t position = 0;
     std::size_t length = 0;
+    char bytes[block_size];
 };
 
 inline bool empty(const Block& block) { return block.position == block.length; }

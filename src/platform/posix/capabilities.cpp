@@ -34,10 +34,22 @@ std::string without_padding(std::string_view value) {
     return result;
 }
 
+// How terminfo entries commonly spell the ANSI forms: filled in, each is the ANSI sequence
+// itself, so the entry needs no filling in to tell.
+constexpr std::string_view usual_count = "\x1b[%p1%d";
+constexpr std::string_view usual_position = "\x1b[%i%p1%d";
+constexpr std::string_view usual_address = "\x1b[%i%p1%d;%p2%d";
+
+bool spelled_as(std::string_view format, std::string_view usual, char final_byte) {
+    return format.size() == usual.size() + 1 && starts_with(format, usual) && format.back() == final_byte;
+}
+
 // Whether the entry's parameterised string, filled in with the sample values, is the ANSI form.
-bool entry_is_ansi(const char* name, char final_byte, int sample, int first, int second = -1) {
+bool entry_is_ansi(const char* name, char final_byte, std::string_view usual, int sample, int first,
+                   int second = -1) {
     const std::string_view format = terminfo::string(name);
     if (format.empty()) return false;
+    if (spelled_as(format, usual, final_byte)) return true;
     const std::string stored(format);
     const char* filled = terminfo::fill(stored.c_str(), sample, second < 0 ? 0 : sample + 1);
     return filled != nullptr && without_padding(filled) == escapes::spelled(final_byte, first, second).view();
@@ -52,9 +64,9 @@ bool holds(const FlagCapability& c) {
     switch (c.form) {
     case Form::flag: return terminfo::flag(c.name);
     case Form::no_parameter: return entry_equals(c.name, escapes::spelled(c.final_byte).view());
-    case Form::count: return entry_is_ansi(c.name, c.final_byte, 5, 5);
-    case Form::position: return entry_is_ansi(c.name, c.final_byte, 9, 10);
-    case Form::address: return entry_is_ansi(c.name, c.final_byte, 9, 10, 11);
+    case Form::count: return entry_is_ansi(c.name, c.final_byte, usual_count, 5, 5);
+    case Form::position: return entry_is_ansi(c.name, c.final_byte, usual_position, 9, 10);
+    case Form::address: return entry_is_ansi(c.name, c.final_byte, usual_address, 9, 10, 11);
     case Form::exactly: return entry_equals(c.name, c.bytes);
     }
     return false;

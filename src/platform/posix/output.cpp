@@ -5,9 +5,11 @@
 namespace platform::posix::output {
 namespace {
 
+// The count goes first, on the page of the first bytes: a frame then touches no page
+// for it alone.
 struct Buffer {
-    char bytes[capacity];
     std::size_t length = 0;
+    char bytes[capacity];
 };
 
 Buffer buffer;
@@ -31,6 +33,13 @@ void append_char(char c) {
     make_room(1);
     buffer.bytes[buffer.length++] = c;
 }
+
+char* room(std::size_t size) {
+    make_room(size);
+    return buffer.bytes + buffer.length;
+}
+
+void appended(const char* end) { buffer.length = static_cast<std::size_t>(end - buffer.bytes); }
 
 std::size_t flush() {
     const std::size_t length = buffer.length;

@@ -12,6 +12,10 @@ constexpr std::size_t capacity = 65536;
 // Adds bytes to what the next flush writes; more than the buffer holds goes out at once.
 void append_bytes(std::string_view bytes);
 void append_char(char c);
+// Room for size bytes (at most capacity) after those collected, for the caller to write into;
+// appended() then takes those up to end.
+char* room(std::size_t size);
+void appended(const char* end);
 
 // Writes what was collected to standard output, at once; returns the bytes written.
 std::size_t flush();

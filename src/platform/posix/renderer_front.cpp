@@ -207,6 +207,18 @@ void Front::put_cell(int column, int row, Cell c) {
     advance_cursor(*this, column, at);
 }
 
+void Front::put_cells(int column, int row, int count) {
+    const int at = terminal_row(row);
+    const Cell* want = wanted_row(row) + column - 1;
+    move_to(column, at);
+    set_pen(want[0].attribute);
+    char* out = output::room(cp437::longest_glyph * static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c) out = cp437::put_glyph(out, want[c].byte);
+    output::appended(out);
+    std::memcpy(shown_row(row) + column - 1, want, sizeof(Cell) * static_cast<std::size_t>(count));
+    advance_cursor(*this, column + count - 1, at);
+}
+
 void Front::erase_cells(int column, int row, int count) {
     move_to(column, terminal_row(row));
     set_pen(wanted(column, row).attribute);

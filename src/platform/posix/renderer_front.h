@@ -84,6 +84,9 @@ struct Front {
 
     // Writes one cell at a screen position.
     void put_cell(int column, int row, Cell c);
+    // Writes count wanted cells of one attribute from column on, none of them blank nor the
+    // cell a terminal that wraps at once cannot write: what put_cell() does for each in turn.
+    void put_cells(int column, int row, int count);
     // Blanks count cells from column on with the pen's colours; the cursor stays.
     void erase_cells(int column, int row, int count);
 

@@ -21,6 +21,21 @@ int blank_run(int column, int row, int last_column) {
     return end - column;
 }
 
+// The cells from column on, up to last, that put_cells() can write together: wanted cells,
+// none blank, of the first one's attribute, that the terminal does not show yet.
+int writable_run(const Front& front, int column, int row, int last) {
+    const Cell* shown = front.shown_row(row);
+    const Cell* want = wanted_row(row);
+    const Cell first = want[column - 1];
+    // A terminal that wraps at once cannot write its bottom right cell as others.
+    if (profile().wraps_at_once && front.terminal_row(row) == front.rows && last == front.columns) --last;
+    int end = column;
+    while (end <= last && want[end - 1].attribute == first.attribute && !is_blank(want[end - 1]) &&
+           !(shown[end - 1] == want[end - 1]))
+        ++end;
+    return end - column;
+}
+
 bool row_matches_from(const Front& front, int row, int column) {
     const int last = screen_layout::columns_in_window(front.columns);
     if (column > last) return true;
@@ -97,6 +112,12 @@ void paint_row(Front& front, int row) {
             continue;
         }
         if (blanks > 0) written_blanks_end = column + blanks;
+        const int run = blanks > 0 ? 0 : writable_run(front, column, row, last);
+        if (run > 0) {
+            front.put_cells(column, row, run);
+            column += run;
+            continue;
+        }
         front.put_cell(column, row, wanted(column, row));
         ++column;
     }
