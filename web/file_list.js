@@ -82,13 +82,17 @@ const BlatterFiles = (() => {
     const whole = source => (source.file ? source.file.arrayBuffer().then(b => new Uint8Array(b)) : Promise.resolve(source.bytes));
 
     // The items of one source: the file itself, or an archive's members under its name as
-    // a folder (at the top when it was chosen alone).
+    // a folder (at the top when it was chosen alone). A file chosen alone is read whole at
+    // once, as it is viewed or listed next: one read of the browser's, not a head first.
     async function itemsOf(source, alone) {
         const size = source.file ? source.file.size : source.bytes.length;
         const date = source.file ? dateOfTime(source.file.lastModified) : source.date;
-        if (!BlatterZip.isZip(await head(source)))
-            return [{ path: source.path, size, date, problem: null, plain: true, read: () => whole(source).then(bytes => ({ bytes })) }];
-        const bytes = await whole(source);
+        const read = alone ? whole(source) : null;
+        const first = read ? (await read).subarray(0, 4) : await head(source);
+        if (!BlatterZip.isZip(first))
+            return [{ path: source.path, size, date, problem: null, plain: true,
+                      read: () => (read || whole(source)).then(bytes => ({ bytes })) }];
+        const bytes = await (read || whole(source));
         const { entries, error } = BlatterZip.list(bytes);
         if (error) return [{ path: source.path, size, date, problem: error, read: null }];
         const folder = alone ? '' : source.path + '/';
