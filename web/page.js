@@ -160,31 +160,31 @@
         announce(null, info);
     }
 
+    // A path's parts with "" and "." dropped and ".." taken back, so that it stays below
+    // where it starts.
+    function pathParts(name, separators) {
+        const parts = [];
+        for (const part of name.split(separators)) {
+            if (part === '' || part === '.') continue;
+            if (part === '..') parts.pop();
+            else parts.push(part);
+        }
+        return parts;
+    }
+
     // The path the program gets: always a file below its current directory, never one
     // of its switches ("./h" is no "h"), and a name its file system can hold. A slash
     // separates the folders of a path from a folder or an archive, which the program's
-    // file system then holds too; "." and ".." go, so that the path stays below. The
-    // title shows it as a PC does, "./tmp" as C:\TMP, "./DOCS/A.TXT" as C:\DOCS\A.TXT.
+    // file system then holds too. The title shows it as a PC does, "./tmp" as C:\TMP,
+    // "./DOCS/A.TXT" as C:\DOCS\A.TXT.
     function programPath(name) {
-        const parts = [];
-        for (const part of name.replace(/\0/g, '_').split('/')) {
-            if (part === '' || part === '.') continue;
-            if (part === '..') parts.pop();
-            else parts.push(part);
-        }
+        const parts = pathParts(name.replace(/\0/g, '_'), '/');
         return parts.length === 0 ? unnamed : parts.join('/');
     }
 
-    // The title's form of a path in the program's root: C:\, "." and ".." resolved,
-    // a-z upper-cased.
+    // The title's form of a path in the program's root: C:\, a-z upper-cased.
     function dosPath(name) {
-        const parts = [];
-        for (const part of name.split(/[\\/]/)) {
-            if (part === '' || part === '.') continue;
-            if (part === '..') parts.pop();
-            else parts.push(part);
-        }
-        return 'C:\\' + parts.join('\\').replace(/[a-z]/g, c => c.toUpperCase());
+        return 'C:\\' + pathParts(name, /[\\/]/).join('\\').replace(/[a-z]/g, c => c.toUpperCase());
     }
 
     // One run of the program: a module of its own, so that nothing is left from the last.
@@ -251,11 +251,16 @@
         if (resume) resume();
     }
 
+    // Ends the file shown as ESC ends it.
+    function endShown() {
+        if (canvas.dataset.state === 'running' && sendKey('Escape')) wake();
+    }
+
     // Shows a file; a file already shown is ended first, as ESC ends it.
     function view(name, bytes, chosenAt = performance.now()) {
         if (running) {
             pending = { name, bytes, chosenAt };
-            if (canvas.dataset.state === 'running' && sendKey('Escape')) wake();
+            endShown();
             return;
         }
         timings.chosen = chosenAt;
@@ -274,7 +279,7 @@
     // Ends the viewer, and forgets a file that was to follow.
     function close() {
         pending = null;
-        if (canvas.dataset.state === 'running' && sendKey('Escape')) wake();
+        endShown();
     }
 
 

@@ -39,7 +39,7 @@ bool write_wide(HANDLE console, const wchar_t* text, std::size_t length) {
         DWORD done = 0;
         if (!::WriteConsoleW(console, text, static_cast<DWORD>(length), &done, nullptr) || done == 0) return false;
         text += done;
-        length -= done < length ? done : length;
+        length -= done;
     }
     return true;
 }
@@ -95,11 +95,13 @@ void note(bool written) {
     if (!written) ::InterlockedExchange(&pending.failed, 1);
 }
 
+// Every glyph of code page 437 is one UTF-16 unit.
+wchar_t wide_glyph(char byte) { return static_cast<wchar_t>(cp437::code_point(static_cast<unsigned char>(byte))); }
+
 } // namespace
 
-// Every glyph of code page 437 is one UTF-16 unit.
 void show_glyphs(std::string_view bytes) {
-    for (char c : bytes) add(static_cast<wchar_t>(cp437::code_point(static_cast<unsigned char>(c))));
+    for (char c : bytes) add(wide_glyph(c));
 }
 
 // The console does what the PC's console does with them.
@@ -135,7 +137,7 @@ void write_error_line(std::string_view bytes) {
     wchar_t line[piece_capacity];
     std::size_t length = 0;
     for (char c : bytes)
-        if (length + 2 < piece_capacity) line[length++] = static_cast<wchar_t>(cp437::code_point(static_cast<unsigned char>(c)));
+        if (length + 2 < piece_capacity) line[length++] = wide_glyph(c);
     line[length++] = L'\r';
     line[length++] = L'\n';
     static_cast<void>(write_stream(STD_ERROR_HANDLE, line, length));

@@ -77,8 +77,8 @@ ScreenPlace screen_place(HANDLE screen) {
         fit_buffer(screen, window);
         if (!::GetConsoleScreenBufferInfo(screen, &info)) return {0, 0, default_columns, default_rows};
     }
-    return {info.srWindow.Left, info.srWindow.Top, info.srWindow.Right - info.srWindow.Left + 1,
-            info.srWindow.Bottom - info.srWindow.Top + 1};
+    const COORD shown = window_size(info.srWindow);
+    return {info.srWindow.Left, info.srWindow.Top, shown.X, shown.Y};
 }
 
 void close_console() {
@@ -149,7 +149,8 @@ Size size() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     const HANDLE console = session.original != nullptr ? session.original : ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (!::GetConsoleScreenBufferInfo(console, &info)) return {default_columns, default_rows};
-    return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
+    const COORD shown = window_size(info.srWindow);
+    return {shown.X, shown.Y};
 }
 
 } // namespace platform::terminal

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/web/pointer_keys.h"
+
+#include "../key_text.h"
 
 namespace pk = platform::web::pointer_keys;
 namespace keys = platform::keys;
@@ -21,10 +22,7 @@ const std::string key_bar = std::string(" ESC \xB3 \x18\x19\x1A\x1B \xB3 Bild\x1
 // "x48" for an extended code, "1B" for a character, "-" for no key.
 std::string tap(int column) {
     keys::Key key{};
-    if (!pk::tapped_key(key_bar, column, key)) return "-";
-    char text[8];
-    std::snprintf(text, sizeof text, key.extended ? "x%02X" : "%02X", key.code);
-    return text;
+    return testing_support::key_text(pk::tapped_key(key_bar, column, key), key);
 }
 
 } // namespace
