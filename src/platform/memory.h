@@ -25,7 +25,7 @@ void* allocate(std::size_t size);
 void* next_block();
 
 // Blocks are given back together: every block allocated after mark() was taken goes back
-// with one release_to(mark), as if each were released with its own size.
+// with one release_to(mark).
 std::size_t mark();
 void release_to(std::size_t mark);
 

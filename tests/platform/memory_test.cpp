@@ -57,8 +57,8 @@ TEST(Memory, EveryBlockOfAFullHeapIsFoundAgainFromItsOffset) {
 }
 
 // The line store writes a line where its block will be before it allocates it, and gives
-// all its blocks back with one call: the account must come out as if each had been
-// released on its own, and what lies below the mark must stay as it was.
+// all its blocks back with one call: everything above the mark is free again, and what
+// lies below the mark must stay as it was.
 TEST(Memory, BlocksSinceAMarkGoBackTogetherAndTheNextBlockIsKnownAhead) {
     memory::reset();
     auto* before = static_cast<unsigned char*>(memory::allocate(10));
@@ -69,7 +69,7 @@ TEST(Memory, BlocksSinceAMarkGoBackTogetherAndTheNextBlockIsKnownAhead) {
     next = memory::next_block();
     EXPECT_EQ(memory::allocate(300), next);
     memory::release_to(mark);
-    EXPECT_EQ(memory::largest_free_block(), 650000u - 16);
+    ASSERT_EQ(memory::largest_free_block(), 650000u - 16);
     std::memset(memory::allocate(memory::largest_free_block()), 'a', 650000u - 16);
     EXPECT_EQ(memory::largest_free_block(), 0u);
     for (int i = 0; i < 10; ++i) ASSERT_EQ(before[i], 'b') << "a block below the mark was handed out again";
