@@ -1,7 +1,5 @@
 #include "platform/normal_console.h"
 
-#include <unistd.h>
-
 #include "platform/cp437.h"
 #include "platform/posix/escapes.h"
 #include "platform/posix/output.h"
@@ -48,7 +46,7 @@ void take_over() { posix::output::discard(); }
 // On a terminal the line discipline may already have echoed "^C": written over.
 void write_break_line() {
     static constexpr char on_terminal[] = "\r^C\n";
-    const bool echoed = ::isatty(STDOUT_FILENO) != 0;
+    const bool echoed = terminal::output_is_terminal();
     terminal::write_all(on_terminal + (echoed ? 0 : 1), sizeof on_terminal - (echoed ? 1 : 2));
 }
 

@@ -46,10 +46,6 @@ void advance_cursor(Front& front, int column, int row) {
     else forget_cursor(front);
 }
 
-// The cell a terminal that wraps at once cannot write without scrolling.
-bool is_unwritable_corner(const Front& front, int column, int at) {
-    return profile().wraps_at_once && column == front.columns && at == front.rows;
-}
 
 bool can_insert_a_cell() {
     return !profile().enter_insert_mode.empty() || !profile().insert_character.empty();
@@ -147,6 +143,10 @@ Cell Front::erased_cell() const {
                                                 : console::normal_attribute)};
 }
 
+bool Front::unwritable_corner(int column, int at) const {
+    return profile().wraps_at_once && column == columns && at == rows;
+}
+
 void Front::set_pen(int attribute) {
     if (attribute == pen) return;
     output::append_bytes(pen::change(pen, attribute, profile().colours).view());
@@ -191,7 +191,7 @@ void Front::move_to(int column, int row) {
 void Front::put_cell(int column, int row, Cell c) {
     const int at = terminal_row(row);
     shown_cell(column, row) = c;
-    if (is_unwritable_corner(*this, column, at)) {
+    if (unwritable_corner(column, at)) {
         if (is_blank(c) && profile().erase_line && erases_in(c.attribute)) {
             move_to(column, at);
             set_pen(c.attribute);

@@ -69,6 +69,8 @@ struct Front {
     const Cell* shown_row(int row) const { return cells[row - 1]; }
     // The terminal row a screen row is shown on, or off_terminal.
     int terminal_row(int row) const { return screen_layout::window_row(row, rows, pinned_rows); }
+    // The cell a terminal that wraps at once cannot write without scrolling.
+    bool unwritable_corner(int column, int at) const;
     bool in_region(int row) const { return region.set && row >= region.top && row <= region.bottom; }
     // What the terminal fills cells with when it erases, scrolls or shifts them in.
     Cell erased_cell() const;

@@ -27,8 +27,7 @@ int writable_run(const Front& front, int column, int row, int last) {
     const Cell* shown = front.shown_row(row);
     const Cell* want = wanted_row(row);
     const Cell first = want[column - 1];
-    // A terminal that wraps at once cannot write its bottom right cell as others.
-    if (profile().wraps_at_once && front.terminal_row(row) == front.rows && last == front.columns) --last;
+    if (front.unwritable_corner(last, front.terminal_row(row))) --last;
     int end = column;
     while (end <= last && want[end - 1].attribute == first.attribute && !is_blank(want[end - 1]) &&
            !(shown[end - 1] == want[end - 1]))

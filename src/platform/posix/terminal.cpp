@@ -223,8 +223,9 @@ void suspend() {
 } // namespace
 
 void install_signal_handlers() {
-    signals::install();
+    // Known before any handler can run: the break line asks for it in a signal handler.
     session.output_is_terminal = ::isatty(STDOUT_FILENO) != 0;
+    signals::install();
 }
 
 Readiness prepare_full_screen() {
