@@ -9,8 +9,6 @@ using console::screen_rows;
 
 constexpr unsigned char byte_bell = 7;
 constexpr unsigned char byte_backspace = 8;
-constexpr unsigned char byte_line_feed = 10;
-constexpr unsigned char byte_carriage_return = 13;
 
 // True when the cells moved: a scroll.
 bool line_feed(Screen& screen, TextAttribute attribute) {
@@ -51,6 +49,11 @@ bool put_control(Screen& screen, unsigned char byte, TextAttribute attribute) {
     case byte_carriage_return: screen.column = 1; return false;
     default: return false;
     }
+}
+
+bool new_line(Screen& screen, TextAttribute attribute) {
+    screen.column = 1;
+    return line_feed(screen, attribute);
 }
 
 bool is_control(unsigned char byte) {

@@ -8,6 +8,9 @@
 
 namespace platform::cell_screen {
 
+constexpr unsigned char byte_line_feed = 10;
+constexpr unsigned char byte_carriage_return = 13;
+
 struct Screen {
     console::Cell cells[console::screen_rows][console::screen_columns];
     int column = 1;
@@ -23,6 +26,9 @@ void put_glyphs(Screen& screen, std::string_view glyphs, TextAttribute attribute
 // (scrolling up from the last row, a blank row in the attribute), 13 goes to column 1.
 // True when cells changed: a scroll.
 bool put_control(Screen& screen, unsigned char byte, TextAttribute attribute);
+
+// Column 1 of the next row, as 13 and then 10 do. True when cells changed: a scroll.
+bool new_line(Screen& screen, TextAttribute attribute);
 
 // True for the bytes put_control() carries out.
 bool is_control(unsigned char byte);

@@ -7,8 +7,7 @@
 namespace platform::console {
 namespace {
 
-constexpr unsigned char byte_line_feed = 10;
-constexpr unsigned char byte_carriage_return = 13;
+using cell_screen::byte_line_feed;
 constexpr unsigned char default_cursor_start = 6;
 constexpr unsigned char default_cursor_end = 7;
 
@@ -68,12 +67,8 @@ void write_bytes(std::string_view text, bool controls_as_glyphs) {
 }
 
 void end_line() {
-    if (screen.direct) {
-        control_direct(byte_carriage_return);
-        control_direct(byte_line_feed);
-    } else {
-        normal_console::end_line();
-    }
+    if (!screen.direct) normal_console::end_line();
+    else if (cell_screen::new_line(screen.grid, screen.current)) screen.cells_changed = true;
 }
 
 } // namespace

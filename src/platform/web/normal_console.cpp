@@ -17,7 +17,8 @@ void end_line() { web::normal_screen::new_line(); }
 
 void clear_and_home() { web::normal_screen::clear_and_home(); }
 
-void show_cursor(bool shown) { web::normal_screen::show_cursor(shown); }
+// The canvas draws no cursor.
+void show_cursor(bool) {}
 
 void write_error_line(std::string_view bytes) {
     web::normal_screen::put_glyphs(bytes);

@@ -6,12 +6,9 @@ namespace platform::web::normal_screen {
 namespace {
 
 constexpr TextAttribute attribute = console::normal_attribute;
-constexpr unsigned char byte_line_feed = 10;
-constexpr unsigned char byte_carriage_return = 13;
 
 struct Screen {
     cell_screen::Screen grid;
-    bool cursor_hidden = false;
 };
 
 Screen blank_screen() {
@@ -27,22 +24,16 @@ Screen screen = blank_screen();
 void put_glyphs(std::string_view bytes) { cell_screen::put_glyphs(screen.grid, bytes, attribute); }
 
 void put_control(unsigned char byte) {
-    if (byte != byte_line_feed) cell_screen::put_control(screen.grid, byte, attribute);
+    if (byte != cell_screen::byte_line_feed) cell_screen::put_control(screen.grid, byte, attribute);
 }
 
-void new_line() {
-    cell_screen::put_control(screen.grid, byte_carriage_return, attribute);
-    cell_screen::put_control(screen.grid, byte_line_feed, attribute);
-}
+void new_line() { cell_screen::new_line(screen.grid, attribute); }
 
 void clear_and_home() { cell_screen::clear(screen.grid, attribute); }
-
-void show_cursor(bool shown) { screen.cursor_hidden = !shown; }
 
 console::Cell cell(int column, int row) { return screen.grid.cells[row - 1][column - 1]; }
 int cursor_column() { return screen.grid.column; }
 int cursor_row() { return screen.grid.row; }
-bool cursor_hidden() { return screen.cursor_hidden; }
 
 int take_bells() {
     const int bells = screen.grid.bells;

@@ -18,16 +18,14 @@ void put_control(unsigned char byte);
 void new_line();
 
 void clear_and_home();
-void show_cursor(bool shown);
 
 console::Cell cell(int column, int row);
 int cursor_column();
 int cursor_row();
-bool cursor_hidden();
 // Bells rung since the last call.
 int take_bells();
 
-// A blank screen, the cursor at (1, 1) and shown.
+// A blank screen, the cursor at (1, 1).
 void reset();
 
 } // namespace platform::web::normal_screen
