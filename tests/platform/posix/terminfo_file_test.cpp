@@ -1,0 +1,253 @@
+// The compiled entries read without ncurses, held against ncurses itself: every entry
+// installed here, every capability of terminfo's order and every extended one, and the
+// places looked in, in ncurses' order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "fixtures.h"
+#include "platform/posix/terminfo_file.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace terminfo_file = platform::posix::terminfo_file;
+using terminfo_file::Kind;
+using testing_support::TempDir;
+
+namespace {
+
+terminfo_file::Entry entry; // too large for the stack
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An entry of the system's terminfo, by its letter and name ("v/vt100").
+std::string system_entry(const std::string& name) {
+    for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+        std::string bytes = file_bytes(std::string(directory) + "/" + name);
+        if (!bytes.empty()) return bytes;
+    }
+    return {};
+}
+
+bool parse_bytes(const std::string& bytes) {
+    if (bytes.size() > terminfo_file::largest_entry) return false;
+    bytes.copy(entry.bytes, bytes.size());
+    entry.length = bytes.size();
+    return terminfo_file::parse(entry);
+}
+
+// Every compiled entry in the system's terminfo directories, by path and name.
+struct Installed {
+    std::string directory, name;
+};
+
+std::vector<Installed> installed_entries() {
+    std::vector<Installed> found;
+    for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+        DIR* top = ::opendir(directory);
+        if (top == nullptr) continue;
+        while (const dirent* letter = ::readdir(top)) {
+            if (letter->d_name[0] == '.') continue;
+            const std::string letter_path = std::string(directory) + "/" + letter->d_name;
+            DIR* inner = ::opendir(letter_path.c_str());
+            if (inner == nullptr) continue;
+            while (const dirent* file = ::readdir(inner))
+                if (file->d_name[0] != '.') found.push_back({directory, file->d_name});
+            ::closedir(inner);
+        }
+        ::closedir(top);
+    }
+    return found;
+}
+
+// Sets or, for nullptr, unsets an environment variable.
+void put_environment(const char* name, const char* value) {
+    if (value != nullptr) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+}
+
+// What ncurses and the reader make of one file differs in: "" when in nothing.
+std::string differences_from_ncurses() {
+    std::string out;
+    const auto differs = [&](const char* name, auto ours, auto theirs) {
+        if (ours != theirs) out += std::string(" ") + name;
+    };
+    for (std::size_t i = 0; i < BOOLCOUNT; ++i)
+        differs(boolnames[i], terminfo_file::flag(entry, boolnames[i]), tigetflag(boolnames[i]) > 0);
+    for (std::size_t i = 0; i < NUMCOUNT; ++i) {
+        const int theirs = tigetnum(numnames[i]);
+        differs(numnames[i], terminfo_file::number(entry, numnames[i]), theirs < 0 ? -1 : theirs);
+    }
+    const auto theirs_string = [](const char* name) {
+        const char* value = tigetstr(name);
+        return std::string(value != nullptr && value != reinterpret_cast<char*>(-1) ? value : "(none)");
+    };
+    const auto ours_string = [](const char* name) {
+        const char* value = terminfo_file::string(entry, name);
+        return std::string(value != nullptr ? value : "(none)");
+    };
+    for (std::size_t i = 0; i < STRCOUNT; ++i) differs(strnames[i], ours_string(strnames[i]), theirs_string(strnames[i]));
+    // ncurses' extended names: flags, then numbers, then strings.
+    const TERMTYPE& type = cur_term->type;
+    const std::size_t extended = type.ext_Booleans + type.ext_Numbers + type.ext_Strings;
+    for (std::size_t i = 0; i < extended; ++i) {
+        const char* name = type.ext_Names[i];
+        if (i < type.ext_Booleans) differs(name, terminfo_file::flag(entry, name), tigetflag(name) > 0);
+        else if (i < type.ext_Booleans + type.ext_Numbers) differs(name, terminfo_file::number(entry, name), tigetnum(name));
+        else differs(name, ours_string(name), theirs_string(name));
+    }
+    return out;
+}
+
+} // namespace
+
+// A name of terminfo's order is found at its place, whether this program asks for it or not.
+TEST(TerminfoFile, StandardNamesAtTheirPlaces) {
+    for (std::size_t i = 0; i < BOOLCOUNT; ++i) EXPECT_EQ(terminfo_file::standard_index(Kind::flag, boolnames[i]), int(i));
+    for (std::size_t i = 0; i < NUMCOUNT; ++i) EXPECT_EQ(terminfo_file::standard_index(Kind::number, numnames[i]), int(i));
+    for (std::size_t i = 0; i < STRCOUNT; ++i) EXPECT_EQ(terminfo_file::standard_index(Kind::string, strnames[i]), int(i));
+    EXPECT_EQ(terminfo_file::standard_index(Kind::flag, "cup"), -1);
+    EXPECT_EQ(terminfo_file::standard_index(Kind::string, "XM"), -1);
+}
+
+// Every installed entry reads as ncurses reads it, capability for capability; those that
+// setupterm() refuses are left to it.
+TEST(TerminfoFile, EveryInstalledEntryAsNcursesReadsIt) {
+    const auto entries = installed_entries();
+    ASSERT_FALSE(entries.empty());
+    const char* saved_terminfo = std::getenv("TERMINFO");
+    const std::string kept = saved_terminfo != nullptr ? saved_terminfo : "";
+    ::unsetenv("CC");
+    use_env(FALSE); // as the program has it: the entry's own lines and columns
+    int compared = 0;
+    for (const Installed& installed : entries) {
+        const std::string path = installed.directory + "/" + installed.name[0] + "/" + installed.name;
+        ASSERT_TRUE(parse_bytes(file_bytes(path))) << path;
+        // ncurses looks in TERMINFO first: there it finds this very file.
+        ::setenv("TERMINFO", installed.directory.c_str(), 1);
+        int error = 0;
+        const bool taken = setupterm(installed.name.c_str(), -1, &error) == OK;
+        EXPECT_EQ(terminfo_file::setupterm_takes_as_is(entry), taken) << path;
+        if (taken) {
+            EXPECT_EQ(differences_from_ncurses(), "") << path;
+            ++compared;
+        }
+        if (cur_term != nullptr) del_curterm(cur_term);
+    }
+    put_environment("TERMINFO", saved_terminfo != nullptr ? kept.c_str() : nullptr);
+    EXPECT_GT(compared, 0);
+}
+
+// Whatever the bytes, the reader stays within them: each shortened form of a real entry
+// and each single changed byte either parses or is refused (the sanitizers watch).
+TEST(TerminfoFile, DamagedEntriesStayWithinTheirBytes) {
+    const std::string whole = system_entry("x/xterm-256color");
+    ASSERT_FALSE(whole.empty());
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        if (parse_bytes(whole.substr(0, length))) {
+            (void)terminfo_file::string(entry, "cup");
+            (void)terminfo_file::string(entry, "XM");
+        }
+    }
+    EXPECT_FALSE(parse_bytes(whole.substr(0, 11)));
+    EXPECT_FALSE(parse_bytes("\x1a\x01" + whole.substr(2))) << "a magic number of neither format";
+    for (std::size_t at = 0; at < 64; ++at) {
+        std::string damaged = whole;
+        damaged[at] = static_cast<char>(0xff);
+        if (parse_bytes(damaged)) {
+            (void)terminfo_file::string(entry, "smcup");
+            (void)terminfo_file::flag(entry, "XT");
+        }
+    }
+}
+
+// ncurses' order of places: TERMINFO, ~/.terminfo, the members of TERMINFO_DIRS, the
+// system's places; names it refuses, refused.
+TEST(TerminfoFile, PlacesInNcursesOrder) {
+    TempDir dir;
+    const std::string vt100 = system_entry("v/vt100");
+    const std::string linux_console = system_entry("l/linux");
+    ASSERT_FALSE(vt100.empty());
+    ASSERT_FALSE(linux_console.empty());
+    // The same name in several places, each with an entry of its own, told apart by ed.
+    const auto place = [&](const std::string& name, const std::string& bytes) {
+        dir.make_directory(name + "/t");
+        dir.write(name + "/t/testterm", bytes);
+        return dir.path(name);
+    };
+    const std::string a = place("a", vt100), b = place("home/.terminfo", linux_console), c = place("c", vt100);
+    dir.make_directory("c/v");
+    dir.write("c/v/vt100", linux_console);
+    const std::string home = dir.path("home");
+    const std::string empty_home = dir.make_directory("empty");
+    struct Case {
+        const char* label;
+        const char* term;
+        const char* terminfo;
+        std::string home;
+        const char* terminfo_dirs;
+        const char* found; // the entry's first name, or nullptr for none
+    };
+    const std::string c_then_nothing = c + ":";
+    const std::string missing_then_c = dir.path("missing") + "::" + c;
+    const Case cases[] = {
+        {"TERMINFO first", "testterm", a.c_str(), home, nullptr, "vt100"},
+        {"then ~/.terminfo", "testterm", nullptr, home, c.c_str(), "linux"},
+        {"then TERMINFO_DIRS", "testterm", nullptr, empty_home, missing_then_c.c_str(), "vt100"},
+        {"TERMINFO_DIRS before the system's", "vt100", nullptr, empty_home, c.c_str(), "linux"},
+        {"then the system's", "linux", nullptr, empty_home, c_then_nothing.c_str(), "linux"},
+        {"the system's alone", "vt100", nullptr, empty_home, nullptr, "vt100"},
+        {"no entry anywhere", "no-such-terminal", nullptr, home, nullptr, nullptr},
+        {"a name with a slash", "v/vt100", nullptr, empty_home, nullptr, nullptr},
+        {"a name that is a directory", "..", a.c_str(), empty_home, nullptr, nullptr},
+        {"an empty name", "", nullptr, empty_home, nullptr, nullptr},
+    };
+    for (const Case& k : cases) {
+        put_environment("TERMINFO", k.terminfo);
+        put_environment("HOME", k.home.c_str());
+        put_environment("TERMINFO_DIRS", k.terminfo_dirs);
+        const bool found = terminfo_file::find(k.term, entry);
+        EXPECT_EQ(found, k.found != nullptr) << k.label;
+        if (found && k.found != nullptr) {
+            EXPECT_EQ(std::string(entry.bytes + 12, std::string(k.found).size()), k.found) << k.label;
+        }
+    }
+    ::unsetenv("TERMINFO");
+    ::unsetenv("TERMINFO_DIRS");
+}
+
+// What setupterm() would refuse or rewrite is left to it.
+TEST(TerminfoFile, LeavesToNcursesWhatSetuptermChanges) {
+    ASSERT_TRUE(parse_bytes(system_entry("v/vt100")));
+    ::setenv("CC", "!", 1);
+    EXPECT_TRUE(terminfo_file::setupterm_takes_as_is(entry)) << "vt100 has no command character";
+    ::unsetenv("CC");
+    TempDir dir;
+    const std::string source = dir.write("entries.src",
+                                         "generic|a generic terminal,\n\tgn, cols#80,\n"
+                                         "hardcopy|a printing terminal,\n\thc, cols#132,\n"
+                                         "settable|a terminal with a command character,\n\tcmdch=!, cup=!%p1%d;%p2%dH,\n");
+    const std::string compiled = dir.make_directory("terminfo");
+    ASSERT_EQ(testing_support::run_program({"tic", "-o", compiled, source}).exit_code, 0);
+    for (const char* name : {"generic", "hardcopy"}) {
+        ASSERT_TRUE(parse_bytes(file_bytes(compiled + "/" + name[0] + "/" + name))) << name;
+        EXPECT_FALSE(terminfo_file::setupterm_takes_as_is(entry)) << name;
+    }
+    ASSERT_TRUE(parse_bytes(file_bytes(compiled + "/s/settable")));
+    EXPECT_TRUE(terminfo_file::setupterm_takes_as_is(entry));
+    ::setenv("CC", "%", 1);
+    EXPECT_FALSE(terminfo_file::setupterm_takes_as_is(entry)) << "a one-character CC rewrites its strings";
+    ::setenv("CC", "gcc", 1);
+    EXPECT_TRUE(terminfo_file::setupterm_takes_as_is(entry)) << "only one character counts";
+    ::unsetenv("CC");
+}
