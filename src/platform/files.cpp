@@ -41,25 +41,27 @@ void close() {
     if (!backend::close(error)) file.status = status_of(error, status_read_fault);
 }
 
-long read_bytes(char* buffer, std::size_t capacity) {
+ReadBytes read_bytes(std::size_t capacity) {
     if (!file.open) {
         file.status = status_not_open;
-        return -1;
+        return {ahead.bytes, -1};
     }
     if (read_ahead::empty(ahead)) {
         int error = 0;
         const long count = backend::read(ahead.bytes, read_ahead::block_size, error);
         if (count < 0) {
             // When the large read fails, the caller's own read decides, so that a failure
-            // shows at the same place as with reads of the caller's size.
-            const long own = backend::read(buffer, capacity, error);
+            // shows at the same place as with reads of the caller's size. What it gives is
+            // not kept: the next read asks for a block again.
+            const std::size_t own_size = capacity < read_ahead::block_size ? capacity : read_ahead::block_size;
+            const long own = backend::read(ahead.bytes, own_size, error);
             if (own < 0) file.status = status_of(error, status_read_fault);
-            return own;
+            return {ahead.bytes, own};
         }
-        if (count == 0) return 0;
+        if (count == 0) return {ahead.bytes, 0};
         read_ahead::filled(ahead, static_cast<std::size_t>(count));
     }
-    return static_cast<long>(read_ahead::take(ahead, buffer, capacity));
+    return read_ahead::take(ahead, capacity);
 }
 
 int status() {

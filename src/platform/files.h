@@ -29,10 +29,19 @@ bool attributes(const char* name, unsigned char& attribute);
 // Opens the named file read-only, for sequential reading; sets the status.
 void open_for_reading(const char* name);
 
-// Reads up to capacity bytes; returns how many, 0 at the end, -1 on failure; sets the status.
-// The system is read 64 KiB at a time (platform/read_ahead.h); files.cpp does that for
-// every backend.
-long read_bytes(char* buffer, std::size_t capacity);
+// Bytes after those a read gives that may be read too; their values mean nothing.
+constexpr std::size_t readable_past_end = 32;
+
+// What a read gives: count bytes at `bytes`, left where the system put them, valid until
+// the next read or close; count is 0 at the end and -1 on a failure.
+struct ReadBytes {
+    const char* bytes;
+    long count;
+};
+
+// Reads up to capacity bytes; sets the status. The system is read 16 KiB at a time
+// (platform/read_ahead.h); files.cpp does that for every backend.
+ReadBytes read_bytes(std::size_t capacity);
 
 // Closes the open file; sets the status.
 void close();

@@ -1,20 +1,24 @@
-// The file service's read-ahead: the system is asked for 64 KiB at a time, and the
-// caller's smaller reads are served from that block. Reads of a regular file so end at
-// the same bytes as when each went to the system; a pipe's read gives what is there
-// either way.
+// The file service's read-ahead: the system is asked for 16 KiB at a time, and the
+// caller's smaller reads are served from that block, where they lie. Reads of a regular
+// file so end at the same bytes as when each went to the system; a pipe's read gives what
+// is there either way. 16 KiB: four pages to map where 64 KiB took sixteen, for a few more
+// system calls.
 #pragma once
 #include <cstddef>
-#include <cstring>
+
+#include "platform/files.h"
 
 namespace platform::read_ahead {
 
-constexpr std::size_t block_size = 64 * 1024;
+constexpr std::size_t block_size = 16 * 1024;
 
-// The counts go first, on the page of the first bytes, which every read touches.
+// The counts go first, on the page of the first bytes, which every read touches. The
+// bytes after the block may be read with those of its last read.
 struct Block {
     std::size_t position = 0;
     std::size_t length = 0;
     char bytes[block_size];
+    char past_end[files::readable_past_end];
 };
 
 inline bool empty(const Block& block) { return block.position == block.length; }
@@ -26,13 +30,13 @@ inline void filled(Block& block, std::size_t length) {
     block.length = length;
 }
 
-// Moves up to capacity bytes of the block to buffer; returns how many.
-inline std::size_t take(Block& block, char* buffer, std::size_t capacity) {
+// Takes up to capacity bytes of the block, where they lie.
+inline files::ReadBytes take(Block& block, std::size_t capacity) {
     const std::size_t left = block.length - block.position;
     const std::size_t count = capacity < left ? capacity : left;
-    std::memcpy(buffer, block.bytes + block.position, count);
+    const char* const bytes = block.bytes + block.position;
     block.position += count;
-    return count;
+    return {bytes, static_cast<long>(count)};
 }
 
 } // namespace platform::read_ahead

@@ -10,9 +10,14 @@ namespace {
 
 // Each fill then gets the same bytes as a read of its own from the system would.
 static_assert(platform::read_ahead::block_size % buffer_size == 0);
+static_assert(platform::files::readable_past_end >= readable_past_end);
 
+// What the buffer holds before its first fill.
+constexpr char no_bytes[readable_past_end] = {};
+
+// A fill's bytes, left where the file service read them.
 struct Buffer {
-    char bytes[buffer_size + readable_past_end];
+    const char* bytes = no_bytes;
     std::size_t position = 0;
     std::size_t length = 0;
     std::size_t text_end = 0; // the first Ctrl+Z of the bytes read, or length
@@ -39,7 +44,9 @@ inline bool fill() { return buffer.position < buffer.length || refill(); }
 bool refill() {
     if (buffer.ended || buffer.failed) return false;
     buffer.position = 0;
-    const long count = platform::files::read_bytes(buffer.bytes, buffer_size);
+    const platform::files::ReadBytes read = platform::files::read_bytes(buffer_size);
+    const long count = read.count;
+    buffer.bytes = read.bytes;
     buffer.length = count > 0 ? static_cast<std::size_t>(count) : 0;
     // Looking for Ctrl+Z once per fill leaves one search per line, for the CR.
     const void* eot = std::memchr(buffer.bytes, end_of_text, buffer.length);

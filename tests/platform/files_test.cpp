@@ -61,8 +61,7 @@ TEST(Files, StatusIsResetByReadingIt) {
     files::open_for_reading(dir.path("missing").c_str());
     EXPECT_EQ(files::status(), ENOENT);
     EXPECT_EQ(files::status(), 0);
-    char byte;
-    EXPECT_EQ(files::read_bytes(&byte, 1), -1); // nothing is open
+    EXPECT_EQ(files::read_bytes(1).count, -1); // nothing is open
     EXPECT_EQ(files::status(), 103);
     files::close();
     EXPECT_EQ(files::status(), 103);
@@ -83,10 +82,9 @@ TEST(Files, BufferSizedReadsTakeTheFileInOrderToItsEnd) {
     ASSERT_EQ(files::status(), 0);
     std::string read;
     std::vector<long> counts;
-    char buffer[4096];
-    for (long count; (count = files::read_bytes(buffer, sizeof buffer)) > 0;) {
-        counts.push_back(count);
-        read.append(buffer, static_cast<std::size_t>(count));
+    for (files::ReadBytes got; (got = files::read_bytes(4096)).count > 0;) {
+        counts.push_back(got.count);
+        read.append(got.bytes, static_cast<std::size_t>(got.count));
     }
     EXPECT_EQ(files::status(), 0);
     EXPECT_EQ(read, bytes);
@@ -101,8 +99,7 @@ TEST(Files, AFailedReadSetsTheStatus) {
     testing_support::TempDir dir;
     files::open_for_reading(dir.dir().c_str()); // a directory opens; reading it fails
     ASSERT_EQ(files::status(), 0);
-    char buffer[4096];
-    EXPECT_EQ(files::read_bytes(buffer, sizeof buffer), -1);
+    EXPECT_EQ(files::read_bytes(4096).count, -1);
     EXPECT_EQ(files::status(), EISDIR);
     files::close();
     EXPECT_EQ(files::status(), 0);

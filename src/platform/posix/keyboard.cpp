@@ -99,11 +99,15 @@ Next next_key(Key& key) {
 // Whatever has arrived goes to the decoder, so that only a whole key counts: the start of
 // one whose rest is still on its way must not hold back the page of the key before it.
 bool key_waiting() {
-    learn_terminal_keys_once();
     for (;;) {
         if (state.key_taken || state.input_ended) return true;
-        state.key_taken = key_decoder::take(state.taken, false);
-        if (state.key_taken) return true;
+        // The terminal's key strings are needed only once there are bytes to decode: the
+        // first frame does not wait for them.
+        if (!key_decoder::empty()) {
+            learn_terminal_keys_once();
+            state.key_taken = key_decoder::take(state.taken, false);
+            if (state.key_taken) return true;
+        }
         if (key_decoder::room() == 0 || !terminal::input_pending()) return false;
         if (!read_more()) state.input_ended = true;
     }

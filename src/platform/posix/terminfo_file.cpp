@@ -34,7 +34,10 @@ constexpr int cancelled = -2;
 constexpr const char* system_places[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
 
 // The standard capabilities this program asks for, at their places in terminfo's order
-// (term.h: auto_right_margin is Booleans[1], cursor_address Strings[10] and so on).
+// (term.h: auto_right_margin is Booleans[1], cursor_address Strings[10] and so on), and
+// the extended ones it asks for, which are not in that order.
+constexpr short extended = -1;
+
 struct StandardName {
     std::string_view name;
     Kind kind;
@@ -58,6 +61,7 @@ constexpr StandardName standard_names[] = {
     {"ri", Kind::string, 130},   {"ka1", Kind::string, 139},  {"ka3", Kind::string, 140},
     {"kb2", Kind::string, 141},  {"kc1", Kind::string, 142},  {"kc3", Kind::string, 143},
     {"kend", Kind::string, 164}, {"setaf", Kind::string, 359},
+    {"XM", Kind::string, extended}, {"kLFT5", Kind::string, extended}, {"kRIT5", Kind::string, extended},
 };
 
 int unsigned_short_at(const Entry& e, std::size_t at) {
@@ -99,7 +103,7 @@ const char* extended_string_value(const Entry& e, std::size_t i) {
 }
 
 // The extended capabilities' names follow the last string value in the table.
-std::size_t extended_names_start(const Entry& e) {
+std::size_t end_of_string_values(const Entry& e) {
     for (std::size_t i = e.extended_strings.count; i-- > 0;)
         if (const char* value = extended_string_value(e, i))
             return static_cast<std::size_t>(value - (e.bytes + e.extended_table)) + std::strlen(value) + 1;
@@ -131,25 +135,26 @@ bool parse_extended(Entry& e, std::size_t at) {
     e.extended_table_size = static_cast<std::size_t>(counts[4]);
     if (at + e.extended_table_size > e.length) return false;
     e.extended_names = name_offsets;
+    e.extended_names_start = end_of_string_values(e);
     return true;
 }
 
 // The name of extended capability i (flags, then numbers, then strings), or null.
-const char* extended_name(const Entry& e, std::size_t i, std::size_t names_start) {
+const char* extended_name(const Entry& e, std::size_t i) {
     const int offset = short_at(e, e.extended_names + 2 * i);
-    if (offset < 0 || names_start > e.extended_table_size) return nullptr;
-    return table_string(e, offset, e.extended_table + names_start, e.extended_table_size - names_start);
+    if (offset < 0 || e.extended_names_start > e.extended_table_size) return nullptr;
+    return table_string(e, offset, e.extended_table + e.extended_names_start,
+                        e.extended_table_size - e.extended_names_start);
 }
 
 // The position of an extended capability of the kind among its kind's values, or -1.
 int extended_index(const Entry& e, Kind kind, std::string_view name) {
     if (e.extended_table == 0) return -1;
-    const std::size_t names_start = extended_names_start(e);
     std::size_t first = 0, count = e.extended_flags.count;
     if (kind != Kind::flag) first += count, count = e.extended_numbers.count;
     if (kind == Kind::string) first += count, count = e.extended_strings.count;
     for (std::size_t i = 0; i < count; ++i) {
-        const char* candidate = extended_name(e, first + i, names_start);
+        const char* candidate = extended_name(e, first + i);
         if (candidate != nullptr && name == candidate) return static_cast<int>(i);
     }
     return -1;
@@ -270,7 +275,7 @@ bool parse(Entry& e) {
     at += e.string_table_size;
     if (at > e.length) return false;
     e.extended_flags = e.extended_numbers = e.extended_strings = {};
-    e.extended_table = e.extended_table_size = e.extended_names = 0;
+    e.extended_table = e.extended_table_size = e.extended_names = e.extended_names_start = 0;
     return parse_extended(e, at);
 }
 
@@ -286,7 +291,7 @@ bool setupterm_takes_as_is(const Entry& entry) {
 
 int standard_index(Kind kind, std::string_view name) {
     for (const StandardName& n : standard_names)
-        if (n.kind == kind && n.name == name) return n.index;
+        if (n.name == name && n.kind == kind) return n.index;
     for (std::size_t i = 0; i < standard_count(kind); ++i)
         if (name == standard_name(kind, i)) return static_cast<int>(i);
     return -1;

@@ -23,15 +23,18 @@ struct Section {
     std::size_t count = 0;
 };
 
+// The counts go first, on the page of the first bytes: an entry fills a page or two.
 struct Entry {
-    char bytes[largest_entry];
     std::size_t length = 0;
     std::size_t number_size = 2;  // 4 in the format for 32-bit numbers
     Section flags, numbers, strings;
     std::size_t string_table = 0, string_table_size = 0;
     // The extended capabilities: values as above, and their names after the string values.
     Section extended_flags, extended_numbers, extended_strings;
-    std::size_t extended_table = 0, extended_table_size = 0, extended_names = 0;
+    std::size_t extended_table = 0, extended_table_size = 0;
+    std::size_t extended_names = 0;       // their offsets
+    std::size_t extended_names_start = 0; // in the table, after the last string value
+    char bytes[largest_entry];
 };
 
 // Reads the entry for the terminal name from the first of the places that has a file for

@@ -116,13 +116,13 @@ TEST_F(InTemporaryDirectory, ReadsAFileAndReportsFailures) {
     make_file(L"\u00C4rger.txt", "Zeile 1\r\nZeile 2");
     files::open_for_reading("\xC3\x84rger.txt");
     ASSERT_EQ(files::status(), 0);
-    char buffer[4096];
-    EXPECT_EQ(files::read_bytes(buffer, sizeof buffer), 16);
-    EXPECT_EQ(std::string(buffer, 16), "Zeile 1\r\nZeile 2");
-    EXPECT_EQ(files::read_bytes(buffer, sizeof buffer), 0);
+    const files::ReadBytes got = files::read_bytes(4096);
+    ASSERT_EQ(got.count, 16);
+    EXPECT_EQ(std::string(got.bytes, 16), "Zeile 1\r\nZeile 2");
+    EXPECT_EQ(files::read_bytes(4096).count, 0);
     files::close();
     EXPECT_EQ(files::status(), 0);
-    EXPECT_EQ(files::read_bytes(buffer, sizeof buffer), -1);
+    EXPECT_EQ(files::read_bytes(4096).count, -1);
     EXPECT_NE(files::status(), 0);
     EXPECT_EQ(files::status(), 0);
     files::open_for_reading("fehlt.txt");
