@@ -3,11 +3,11 @@
 namespace control::texts {
 
 // 0xFA is the small centred dot between the parts of the address.
-const std::string_view banner =
+constexpr std::string_view banner =
     "BLATTER Version 1.2  Kornblum Tools \xFA Brombeerhang 7 \xFA 38531 Quendelhausen";
 
 // CP437: 0x81 ü, 0x84 ä, 0x94 ö, 0x18 0x19 the arrows up and down.
-const std::string_view info_lines[info_line_count] = {
+constexpr std::string_view info_lines[info_line_count] = {
     "",
     banner,
     "                        ab 1.7.1993: Am M\x81hlgraben 3 \xFA 38533 Quendelhausen",

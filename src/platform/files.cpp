@@ -10,8 +10,8 @@ struct OpenFile {
     int status = 0;
 };
 
-OpenFile file;
-read_ahead::Block ahead;
+constinit OpenFile file{};
+constinit read_ahead::Block ahead{};
 
 // Status codes in the spirit of the DOS error numbers, for a failure the system gives
 // no code of its own for.

@@ -34,7 +34,7 @@ struct HeldLine {
     std::size_t length = 0;
 };
 
-HeldLine held;
+constinit HeldLine held{};
 
 bool refill();
 

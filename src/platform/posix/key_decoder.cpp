@@ -47,8 +47,8 @@ struct Table {
     std::size_t count = 0;
 };
 
-Queue queue;
-Table learned;
+constinit Queue queue{};
+constinit Table learned{};
 
 // xterm's modifier parameter is 1 plus these bits.
 constexpr int modifier_shift = 1;

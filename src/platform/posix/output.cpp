@@ -12,7 +12,7 @@ struct Buffer {
     char bytes[capacity];
 };
 
-Buffer buffer;
+constinit Buffer buffer{};
 
 void make_room(std::size_t size) {
     if (buffer.length + size > capacity) flush();

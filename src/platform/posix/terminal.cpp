@@ -63,7 +63,7 @@ struct LeaveSequence {
     }
 };
 
-LeaveSequence leave_sequence;
+constinit LeaveSequence leave_sequence{};
 
 // Starts with ESC, which also ends any sequence a signal cut short. A terminal without an
 // alternate screen is cleared instead, so that no frame is left behind.
