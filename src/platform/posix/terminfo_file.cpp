@@ -21,12 +21,15 @@ constexpr int magic_short_numbers = 0432;
 constexpr int magic_long_numbers = 01036;
 constexpr std::size_t header_size = 12;          // six 16-bit counts
 constexpr std::size_t extended_header_size = 10; // five more
+// In the format for 16-bit numbers ncurses takes no extended part whose table or count of
+// names reaches these (its MAX_ENTRY_SIZE1 and half of it), though tic writes such entries.
+constexpr std::size_t legacy_extended_limit = 4096;
+constexpr std::size_t legacy_extended_names_limit = legacy_extended_limit / 2;
 // Capability counts of terminfo's standard order (ncurses' BOOLCOUNT, NUMCOUNT, STRCOUNT).
 constexpr std::size_t standard_flags = 44;
 constexpr std::size_t standard_numbers = 39;
 constexpr std::size_t standard_strings = 414;
 constexpr int absent = -1;
-constexpr int cancelled = -2;
 
 // Where ncurses as Debian builds it looks after TERMINFO, ~/.terminfo and TERMINFO_DIRS;
 // an empty member of TERMINFO_DIRS is the first of them. Where ncurses was built to look
@@ -102,12 +105,13 @@ const char* extended_string_value(const Entry& e, std::size_t i) {
     return table_string(e, short_at(e, e.extended_strings.at + 2 * i), e.extended_table, e.extended_table_size);
 }
 
-// The extended capabilities' names follow the last string value in the table.
+// The extended capabilities' names follow the string values in the table: ncurses finds
+// them past the lengths of all the values there, wherever each value lies.
 std::size_t end_of_string_values(const Entry& e) {
-    for (std::size_t i = e.extended_strings.count; i-- > 0;)
-        if (const char* value = extended_string_value(e, i))
-            return static_cast<std::size_t>(value - (e.bytes + e.extended_table)) + std::strlen(value) + 1;
-    return 0;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < e.extended_strings.count; ++i)
+        if (const char* value = extended_string_value(e, i)) end += std::strlen(value) + 1;
+    return end;
 }
 
 bool parse_extended(Entry& e, std::size_t at) {
@@ -123,6 +127,11 @@ bool parse_extended(Entry& e, std::size_t at) {
     // One offset for each string value and one for each name; the table holds the names
     // and the values that are there (counts[3] of them).
     const std::size_t names = flag_count + number_count + string_count;
+    if (e.number_size == 2 &&
+        (names >= legacy_extended_names_limit || string_count + names >= legacy_extended_names_limit ||
+         static_cast<std::size_t>(counts[3]) >= legacy_extended_limit ||
+         static_cast<std::size_t>(counts[4]) >= legacy_extended_limit))
+        return false;
     at += extended_header_size;
     Section unused;
     if (!lay_out(e, e.extended_flags, at, flag_count, 1)) return false;
@@ -262,8 +271,9 @@ bool parse(Entry& e) {
     const auto flag_count = static_cast<std::size_t>(counts[1]);
     const auto number_count = static_cast<std::size_t>(counts[2]);
     const auto string_count = static_cast<std::size_t>(counts[3]);
-    if (names_size == 0 || flag_count > standard_flags || number_count > standard_numbers ||
-        string_count > standard_strings)
+    // ncurses reads no more than longest_name bytes of names, and the rest from there on.
+    if (names_size == 0 || names_size > longest_name || flag_count > standard_flags ||
+        number_count > standard_numbers || string_count > standard_strings)
         return false;
     std::size_t at = header_size + names_size;
     if (!lay_out(e, e.flags, at, flag_count, 1)) return false;
@@ -311,7 +321,7 @@ int number(const Entry& e, std::string_view name) {
     } else if (const int x = extended_index(e, Kind::number, name); x >= 0) {
         value = number_at(e, e.extended_numbers.at + x * e.number_size);
     }
-    return value == cancelled ? absent : value;
+    return value < 0 ? absent : value; // tigetnum() gives no negative value but -1
 }
 
 const char* string(const Entry& e, std::string_view name) {

@@ -109,6 +109,24 @@ std::string differences_from_ncurses() {
     return out;
 }
 
+// Where a compiled entry's parts begin: its numbers, and its extended part's counts.
+std::size_t u16_at(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | static_cast<std::size_t>(static_cast<unsigned char>(b[at + 1])) << 8;
+}
+std::size_t numbers_at(const std::string& b) {
+    const std::size_t at = 12 + u16_at(b, 2) + u16_at(b, 4);
+    return at + at % 2;
+}
+std::size_t extended_at(const std::string& b) {
+    const std::size_t number_size = u16_at(b, 0) == 01036 ? 4 : 2;
+    const std::size_t at = numbers_at(b) + u16_at(b, 6) * number_size + u16_at(b, 8) * 2 + u16_at(b, 10);
+    return at + at % 2;
+}
+void put_u16(std::string& b, std::size_t at, std::size_t value) {
+    b[at] = static_cast<char>(value & 0xff);
+    b[at + 1] = static_cast<char>(value >> 8 & 0xff);
+}
+
 } // namespace
 
 // A name of terminfo's order is found at its place, whether this program asks for it or not.
@@ -169,6 +187,70 @@ TEST(TerminfoFile, DamagedEntriesStayWithinTheirBytes) {
             (void)terminfo_file::flag(entry, "XT");
         }
     }
+}
+
+// Entries that ncurses reads otherwise than they seem to say, or refuses, though tic may
+// write them: each is left to ncurses or read as setupterm() reads that very file.
+TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
+    TempDir dir;
+    std::string source = "narrow|16-bit numbers,\n\tcols#80, colors#8, cup=\\E[%i%p1%d;%p2%dH,"
+                         " XA=first, XB=second-longer,\n"
+                         "wide|32-bit numbers,\n\tcols#80, colors#0x1000000, cup=\\E[%i%p1%d;%p2%dH,\n"
+                         "bigext|an extended table of 4096 bytes or more,\n\tcols#80,\n";
+    for (int i = 0; i < 45; ++i) source += "\tXa" + std::to_string(i) + "=" + std::string(100, 'y') + ",\n";
+    const std::string compiled = dir.make_directory("compiled");
+    ASSERT_EQ(testing_support::run_program({"tic", "-x", "-o", compiled, dir.write("odd.src", source)}).exit_code, 0);
+    const std::string narrow = file_bytes(compiled + "/n/narrow"), wide = file_bytes(compiled + "/w/wide");
+    ASSERT_EQ(u16_at(narrow, 0), 0432u);
+    ASSERT_EQ(u16_at(wide, 0), 01036u);
+    const std::size_t colors = 13;
+    std::string negative = narrow, wide_negative = wide, long_names = narrow, out_of_order = narrow;
+    put_u16(negative, numbers_at(negative) + 2 * colors, 0xfffd);
+    put_u16(wide_negative, numbers_at(wide_negative) + 4 * colors + 2, 0x8000);
+    // The names padded past the 512 bytes ncurses reads, the parts after them where they were.
+    const std::size_t names = u16_at(narrow, 2), padded = names + 2 * ((600 - names) / 2);
+    long_names.insert(12 + names, padded - names, '\0');
+    put_u16(long_names, 2, padded);
+    // The two extended values' offsets swapped: each value then lies where the other was.
+    const std::size_t values = extended_at(narrow) + 10;
+    out_of_order.replace(values, 4, narrow.substr(values + 2, 2) + narrow.substr(values, 2));
+    const struct {
+        const char* label;
+        const std::string& bytes;
+    } cases[] = {
+        {"a negative number", negative},
+        {"a negative 32-bit number", wide_negative},
+        {"names longer than ncurses reads", long_names},
+        {"extended values out of their names' order", out_of_order},
+        {"a 16-bit entry's extended table of 4096 bytes", file_bytes(compiled + "/b/bigext")},
+    };
+    const char* saved_terminfo = std::getenv("TERMINFO");
+    const std::string kept = saved_terminfo != nullptr ? saved_terminfo : "";
+    const char* saved_home = std::getenv("HOME");
+    const std::string kept_home = saved_home != nullptr ? saved_home : "";
+    ::setenv("TERMINFO", dir.make_directory("place").c_str(), 1);
+    ::setenv("TERMINFO_DIRS", dir.path("nowhere").c_str(), 1);
+    ::setenv("HOME", dir.path("nowhere").c_str(), 1);
+    ::unsetenv("CC");
+    use_env(FALSE);
+    dir.make_directory("place/o");
+    for (const auto& k : cases) {
+        ASSERT_FALSE(k.bytes.empty()) << k.label;
+        dir.write("place/o/oddterm", k.bytes);
+        const bool found = terminfo_file::find("oddterm", entry);
+        int error = 0;
+        const bool taken = setupterm(const_cast<char*>("oddterm"), -1, &error) == OK;
+        if (found) {
+            EXPECT_TRUE(taken) << k.label << ": found, though setupterm() refuses it";
+            if (taken) {
+                EXPECT_EQ(differences_from_ncurses(), "") << k.label;
+            }
+        }
+        if (cur_term != nullptr) del_curterm(cur_term);
+    }
+    put_environment("TERMINFO", saved_terminfo != nullptr ? kept.c_str() : nullptr);
+    put_environment("HOME", saved_home != nullptr ? kept_home.c_str() : nullptr);
+    ::unsetenv("TERMINFO_DIRS");
 }
 
 // ncurses' order of places: TERMINFO, ~/.terminfo, the members of TERMINFO_DIRS, the
