@@ -171,7 +171,7 @@ int extended_index(const Entry& e, Kind kind, std::string_view name) {
 
 bool readable_name(std::string_view term) {
     return !term.empty() && term != "." && term != ".." && term.size() <= longest_name &&
-           term.find('/') == std::string_view::npos && term.find('\0') == std::string_view::npos;
+           term.find_first_of(std::string_view("/:\0", 3)) == std::string_view::npos;
 }
 
 enum class Lookup { found, not_there, ask_ncurses };
@@ -221,17 +221,34 @@ Lookup read_in_list(std::string_view list, std::string_view term, Entry& e) {
     }
 }
 
+// ncurses joins TERMINFO, ~/.terminfo and TERMINFO_DIRS into one colon-separated list,
+// drops its tabs and new lines, and takes a member "hex:..." or "b64:..." (or "hex" and
+// "b64" with the member after them) for an entry written out in the list itself.
+bool ncurses_reads_as_places(std::string_view value, bool list) {
+    return value.find_first_of(list ? "\t\n" : ":\t\n") == std::string_view::npos &&
+           value.find("hex:") == std::string_view::npos && value.find("b64:") == std::string_view::npos &&
+           !value.ends_with("hex") && !value.ends_with("b64");
+}
+
 // ncurses' order: TERMINFO, ~/.terminfo, the members of TERMINFO_DIRS, the system's places.
-// The environment counts only where it may (not in a set-user-ID program).
+// The environment counts only where it may (not in a set-user-ID program); values that
+// ncurses reads as other places than they name are left to it.
 Lookup look_up(std::string_view term, Entry& e) {
-    if (const char* terminfo = ::secure_getenv("TERMINFO"); terminfo != nullptr && *terminfo != '\0') {
+    const char* terminfo = ::secure_getenv("TERMINFO");
+    const char* home = ::secure_getenv("HOME");
+    const char* list = ::secure_getenv("TERMINFO_DIRS");
+    // An empty HOME too: ncurses then looks in /.terminfo.
+    const std::string home_place = home != nullptr ? std::string(home) + "/.terminfo" : "";
+    if ((terminfo != nullptr && !ncurses_reads_as_places(terminfo, false)) ||
+        !ncurses_reads_as_places(home_place, false) || (list != nullptr && !ncurses_reads_as_places(list, true)))
+        return Lookup::ask_ncurses;
+    if (terminfo != nullptr && *terminfo != '\0') {
         if (const Lookup lookup = read_in(terminfo, term, e); lookup != Lookup::not_there) return lookup;
     }
-    if (const char* home = ::secure_getenv("HOME"); home != nullptr && *home != '\0') {
-        if (const Lookup lookup = read_in(std::string(home) + "/.terminfo", term, e); lookup != Lookup::not_there)
-            return lookup;
+    if (!home_place.empty()) {
+        if (const Lookup lookup = read_in(home_place, term, e); lookup != Lookup::not_there) return lookup;
     }
-    if (const char* list = ::secure_getenv("TERMINFO_DIRS"); list != nullptr && *list != '\0') {
+    if (list != nullptr && *list != '\0') {
         if (const Lookup lookup = read_in_list(list, term, e); lookup != Lookup::not_there) return lookup;
     }
     for (const char* place : system_places)

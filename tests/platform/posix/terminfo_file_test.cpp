@@ -270,6 +270,8 @@ TEST(TerminfoFile, PlacesInNcursesOrder) {
     const std::string a = place("a", vt100), b = place("home/.terminfo", linux_console), c = place("c", vt100);
     dir.make_directory("c/v");
     dir.write("c/v/vt100", linux_console);
+    dir.write("a/t/t:testterm", vt100);
+    const std::string with_tab = place("tab\tbed", vt100);
     const std::string home = dir.path("home");
     const std::string empty_home = dir.make_directory("empty");
     struct Case {
@@ -282,6 +284,9 @@ TEST(TerminfoFile, PlacesInNcursesOrder) {
     };
     const std::string c_then_nothing = c + ":";
     const std::string missing_then_c = dir.path("missing") + "::" + c;
+    const std::string a_then_c = a + ":" + c;
+    // An entry named vt100 without capabilities, written out in the list as ncurses takes it.
+    const char* vt100_written_out = "hex:1a01" "0600" "0000" "0000" "0000" "0000" "767431303000";
     const Case cases[] = {
         {"TERMINFO first", "testterm", a.c_str(), home, nullptr, "vt100"},
         {"then ~/.terminfo", "testterm", nullptr, home, c.c_str(), "linux"},
@@ -293,6 +298,11 @@ TEST(TerminfoFile, PlacesInNcursesOrder) {
         {"a name with a slash", "v/vt100", nullptr, empty_home, nullptr, nullptr},
         {"a name that is a directory", "..", a.c_str(), empty_home, nullptr, nullptr},
         {"an empty name", "", nullptr, empty_home, nullptr, nullptr},
+        {"a name with a colon", "t:testterm", a.c_str(), empty_home, nullptr, nullptr},
+        // Left to ncurses: it reads these as other places than they name.
+        {"TERMINFO naming two places", "testterm", a_then_c.c_str(), home, nullptr, nullptr},
+        {"a tab in TERMINFO, dropped", "testterm", with_tab.c_str(), home, nullptr, nullptr},
+        {"an entry written out in TERMINFO_DIRS", "vt100", nullptr, empty_home, vt100_written_out, nullptr},
     };
     for (const Case& k : cases) {
         put_environment("TERMINFO", k.terminfo);
