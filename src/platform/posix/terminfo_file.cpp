@@ -230,13 +230,24 @@ bool ncurses_reads_as_places(std::string_view value, bool list) {
            !value.ends_with("hex") && !value.ends_with("b64");
 }
 
+// A variable of the environment where the program may trust it. Where it may not (set-ID,
+// or started with capabilities) and the variable is set, whether ncurses heeds it depends
+// on how ncurses was built: hidden then says so.
+const char* trusted_variable(const char* name, bool& hidden) {
+    const char* value = ::secure_getenv(name);
+    if (value == nullptr && ::getenv(name) != nullptr) hidden = true;
+    return value;
+}
+
 // ncurses' order: TERMINFO, ~/.terminfo, the members of TERMINFO_DIRS, the system's places.
-// The environment counts only where it may (not in a set-user-ID program); values that
-// ncurses reads as other places than they name are left to it.
+// Variables hidden from the program, and values that ncurses reads as other places than
+// they name, are left to ncurses.
 Lookup look_up(std::string_view term, Entry& e) {
-    const char* terminfo = ::secure_getenv("TERMINFO");
-    const char* home = ::secure_getenv("HOME");
-    const char* list = ::secure_getenv("TERMINFO_DIRS");
+    bool hidden = false;
+    const char* terminfo = trusted_variable("TERMINFO", hidden);
+    const char* home = trusted_variable("HOME", hidden);
+    const char* list = trusted_variable("TERMINFO_DIRS", hidden);
+    if (hidden) return Lookup::ask_ncurses;
     // An empty HOME too: ncurses then looks in /.terminfo.
     const std::string home_place = home != nullptr ? std::string(home) + "/.terminfo" : "";
     if ((terminfo != nullptr && !ncurses_reads_as_places(terminfo, false)) ||
