@@ -145,6 +145,16 @@ bool parse_extended(Entry& e, std::size_t at) {
     if (at + e.extended_table_size > e.length) return false;
     e.extended_names = name_offsets;
     e.extended_names_start = end_of_string_values(e);
+    // ncurses reads a name from where the names start to as far as the whole table's size:
+    // an entry with a name it would read past the table's end is left to it.
+    for (std::size_t i = 0; i < names; ++i) {
+        const int offset = short_at(e, name_offsets + 2 * i);
+        if (offset < 0 || static_cast<std::size_t>(offset) >= e.extended_table_size) continue;
+        if (e.extended_names_start > e.extended_table_size ||
+            table_string(e, offset, e.extended_table + e.extended_names_start,
+                         e.extended_table_size - e.extended_names_start) == nullptr)
+            return false;
+    }
     return true;
 }
 
@@ -303,6 +313,8 @@ bool parse(Entry& e) {
     if (names_size == 0 || names_size > longest_name || flag_count > standard_flags ||
         number_count > standard_numbers || string_count > standard_strings)
         return false;
+    // Without string offsets ncurses passes over no string table either.
+    if (string_count == 0 && counts[4] != 0) return false;
     std::size_t at = header_size + names_size;
     if (!lay_out(e, e.flags, at, flag_count, 1)) return false;
     if (!even(at)) ++at;

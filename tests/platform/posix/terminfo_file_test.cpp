@@ -106,6 +106,14 @@ std::string differences_from_ncurses() {
         else if (i < type.ext_Booleans + type.ext_Numbers) differs(name, terminfo_file::number(entry, name), tigetnum(name));
         else differs(name, ours_string(name), theirs_string(name));
     }
+    // And extended names the reader may have where ncurses has none: those this program
+    // asks for, and those of the entries made here.
+    for (const char* name : {"XM", "kLFT5", "kRIT5", "XA", "XB"}) {
+        bool theirs = false;
+        for (std::size_t i = type.ext_Booleans + type.ext_Numbers; i < extended; ++i)
+            theirs = theirs || (type.ext_Names[i] != nullptr && std::string(type.ext_Names[i]) == name);
+        if (!theirs) differs(name, ours_string(name), std::string("(none)"));
+    }
     return out;
 }
 
@@ -193,8 +201,7 @@ TEST(TerminfoFile, DamagedEntriesStayWithinTheirBytes) {
 // write them: each is left to ncurses or read as setupterm() reads that very file.
 TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
     TempDir dir;
-    std::string source = "narrow|16-bit numbers,\n\tcols#80, colors#8, cup=\\E[%i%p1%d;%p2%dH,"
-                         " XA=first, XB=second-longer,\n"
+    std::string source = "narrow|16-bit numbers,\n\tcols#80, colors#8, XA=first, XB=second-longer,\n"
                          "wide|32-bit numbers,\n\tcols#80, colors#0x1000000, cup=\\E[%i%p1%d;%p2%dH,\n"
                          "bigext|an extended table of 4096 bytes or more,\n\tcols#80,\n";
     for (int i = 0; i < 45; ++i) source += "\tXa" + std::to_string(i) + "=" + std::string(100, 'y') + ",\n";
@@ -205,6 +212,7 @@ TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
     ASSERT_EQ(u16_at(wide, 0), 01036u);
     const std::size_t colors = 13;
     std::string negative = narrow, wide_negative = wide, long_names = narrow, out_of_order = narrow;
+    std::string no_offsets = narrow, name_past_table = narrow;
     put_u16(negative, numbers_at(negative) + 2 * colors, 0xfffd);
     put_u16(wide_negative, numbers_at(wide_negative) + 4 * colors + 2, 0x8000);
     // The names padded past the 512 bytes ncurses reads, the parts after them where they were.
@@ -214,6 +222,11 @@ TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
     // The two extended values' offsets swapped: each value then lies where the other was.
     const std::size_t values = extended_at(narrow) + 10;
     out_of_order.replace(values, 4, narrow.substr(values + 2, 2) + narrow.substr(values, 2));
+    // A string table, though no string offsets: ncurses then passes over no table.
+    ASSERT_EQ(u16_at(narrow, 8), 0u);
+    put_u16(no_offsets, 10, 2);
+    // The last name's offset within the table's size, which ncurses counts from the names' start.
+    put_u16(name_past_table, values + 6, u16_at(narrow, extended_at(narrow) + 8) - 1);
     const struct {
         const char* label;
         const std::string& bytes;
@@ -223,6 +236,8 @@ TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
         {"names longer than ncurses reads", long_names},
         {"extended values out of their names' order", out_of_order},
         {"a 16-bit entry's extended table of 4096 bytes", file_bytes(compiled + "/b/bigext")},
+        {"a string table without string offsets", no_offsets},
+        {"a name ncurses reads past its table", name_past_table},
     };
     const char* saved_terminfo = std::getenv("TERMINFO");
     const std::string kept = saved_terminfo != nullptr ? saved_terminfo : "";
@@ -237,14 +252,13 @@ TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
     for (const auto& k : cases) {
         ASSERT_FALSE(k.bytes.empty()) << k.label;
         dir.write("place/o/oddterm", k.bytes);
-        const bool found = terminfo_file::find("oddterm", entry);
+        // Left to ncurses: setupterm() is not asked, as some of these make it read past its table.
+        if (!terminfo_file::find("oddterm", entry)) continue;
         int error = 0;
         const bool taken = setupterm(const_cast<char*>("oddterm"), -1, &error) == OK;
-        if (found) {
-            EXPECT_TRUE(taken) << k.label << ": found, though setupterm() refuses it";
-            if (taken) {
-                EXPECT_EQ(differences_from_ncurses(), "") << k.label;
-            }
+        EXPECT_TRUE(taken) << k.label << ": found, though setupterm() refuses it";
+        if (taken) {
+            EXPECT_EQ(differences_from_ncurses(), "") << k.label;
         }
         if (cur_term != nullptr) del_curterm(cur_term);
     }
