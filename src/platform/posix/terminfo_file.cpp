@@ -30,6 +30,7 @@ constexpr std::size_t standard_flags = 44;
 constexpr std::size_t standard_numbers = 39;
 constexpr std::size_t standard_strings = 414;
 constexpr int absent = -1;
+constexpr int cancelled = -2;
 
 // Where ncurses as Debian builds it looks after TERMINFO, ~/.terminfo and TERMINFO_DIRS;
 // an empty member of TERMINFO_DIRS is the first of them. Where ncurses was built to look
@@ -92,6 +93,16 @@ bool lay_out(const Entry& e, Section& section, std::size_t& at, std::size_t coun
     return at <= e.length;
 }
 
+// Whether ncurses warns on the standard error of one of these offsets into a table (one
+// below -2, or one at the table's end), which it then takes as absent.
+bool ncurses_warns_of_offsets(const Entry& e, std::size_t at, std::size_t count, std::size_t table_size) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const int offset = short_at(e, at + 2 * i);
+        if (offset < cancelled || (offset >= 0 && static_cast<std::size_t>(offset) == table_size)) return true;
+    }
+    return false;
+}
+
 // The string a table offset names: null when absent, cancelled, past the table or
 // without its NUL there, as ncurses takes it.
 const char* table_string(const Entry& e, int offset, std::size_t table, std::size_t table_size) {
@@ -143,6 +154,8 @@ bool parse_extended(Entry& e, std::size_t at) {
     e.extended_table = at;
     e.extended_table_size = static_cast<std::size_t>(counts[4]);
     if (at + e.extended_table_size > e.length) return false;
+    if (ncurses_warns_of_offsets(e, e.extended_strings.at, string_count + names, e.extended_table_size))
+        return false;
     e.extended_names = name_offsets;
     e.extended_names_start = end_of_string_values(e);
     // ncurses reads a name from where the names start to as far as the whole table's size:
@@ -323,7 +336,7 @@ bool parse(Entry& e) {
     e.string_table = at;
     e.string_table_size = static_cast<std::size_t>(counts[4]);
     at += e.string_table_size;
-    if (at > e.length) return false;
+    if (at > e.length || ncurses_warns_of_offsets(e, e.strings.at, string_count, e.string_table_size)) return false;
     e.extended_flags = e.extended_numbers = e.extended_strings = {};
     e.extended_table = e.extended_table_size = e.extended_names = e.extended_names_start = 0;
     return parse_extended(e, at);

@@ -262,6 +262,13 @@ TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
         }
         if (cur_term != nullptr) del_curterm(cur_term);
     }
+    // An offset that ncurses takes as absent, but not before it warns of it on the standard error.
+    for (const std::size_t offset : {std::size_t{0xfffd}, u16_at(narrow, extended_at(narrow) + 8)}) {
+        std::string warned = narrow;
+        put_u16(warned, values, offset);
+        dir.write("place/o/oddterm", warned);
+        EXPECT_FALSE(terminfo_file::find("oddterm", entry)) << "an offset of " << offset;
+    }
     put_environment("TERMINFO", saved_terminfo != nullptr ? kept.c_str() : nullptr);
     put_environment("HOME", saved_home != nullptr ? kept_home.c_str() : nullptr);
     ::unsetenv("TERMINFO_DIRS");
