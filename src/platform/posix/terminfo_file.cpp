@@ -21,6 +21,10 @@ constexpr int magic_short_numbers = 0432;
 constexpr int magic_long_numbers = 01036;
 constexpr std::size_t header_size = 12;          // six 16-bit counts
 constexpr std::size_t extended_header_size = 10; // five more
+// In the format for 16-bit numbers ncurses takes no extended part whose table or count of
+// names reaches these (its MAX_ENTRY_SIZE1 and half of it), though tic writes such entries.
+constexpr std::size_t legacy_extended_limit = 4096;
+constexpr std::size_t legacy_extended_names_limit = legacy_extended_limit / 2;
 // Capability counts of terminfo's standard order (ncurses' BOOLCOUNT, NUMCOUNT, STRCOUNT).
 constexpr std::size_t standard_flags = 44;
 constexpr std::size_t standard_numbers = 39;
@@ -89,6 +93,16 @@ bool lay_out(const Entry& e, Section& section, std::size_t& at, std::size_t coun
     return at <= e.length;
 }
 
+// Whether ncurses warns on the standard error of one of these offsets into a table (one
+// below -2, or one at the table's end), which it then takes as absent.
+bool ncurses_warns_of_offsets(const Entry& e, std::size_t at, std::size_t count, std::size_t table_size) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const int offset = short_at(e, at + 2 * i);
+        if (offset < cancelled || (offset >= 0 && static_cast<std::size_t>(offset) == table_size)) return true;
+    }
+    return false;
+}
+
 // The string a table offset names: null when absent, cancelled, past the table or
 // without its NUL there, as ncurses takes it.
 const char* table_string(const Entry& e, int offset, std::size_t table, std::size_t table_size) {
@@ -102,12 +116,13 @@ const char* extended_string_value(const Entry& e, std::size_t i) {
     return table_string(e, short_at(e, e.extended_strings.at + 2 * i), e.extended_table, e.extended_table_size);
 }
 
-// The extended capabilities' names follow the last string value in the table.
+// The extended capabilities' names follow the string values in the table: ncurses finds
+// them past the lengths of all the values there, wherever each value lies.
 std::size_t end_of_string_values(const Entry& e) {
-    for (std::size_t i = e.extended_strings.count; i-- > 0;)
-        if (const char* value = extended_string_value(e, i))
-            return static_cast<std::size_t>(value - (e.bytes + e.extended_table)) + std::strlen(value) + 1;
-    return 0;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < e.extended_strings.count; ++i)
+        if (const char* value = extended_string_value(e, i)) end += std::strlen(value) + 1;
+    return end;
 }
 
 bool parse_extended(Entry& e, std::size_t at) {
@@ -123,6 +138,11 @@ bool parse_extended(Entry& e, std::size_t at) {
     // One offset for each string value and one for each name; the table holds the names
     // and the values that are there (counts[3] of them).
     const std::size_t names = flag_count + number_count + string_count;
+    if (e.number_size == 2 &&
+        (names >= legacy_extended_names_limit || string_count + names >= legacy_extended_names_limit ||
+         static_cast<std::size_t>(counts[3]) >= legacy_extended_limit ||
+         static_cast<std::size_t>(counts[4]) >= legacy_extended_limit))
+        return false;
     at += extended_header_size;
     Section unused;
     if (!lay_out(e, e.extended_flags, at, flag_count, 1)) return false;
@@ -134,8 +154,20 @@ bool parse_extended(Entry& e, std::size_t at) {
     e.extended_table = at;
     e.extended_table_size = static_cast<std::size_t>(counts[4]);
     if (at + e.extended_table_size > e.length) return false;
+    if (ncurses_warns_of_offsets(e, e.extended_strings.at, string_count + names, e.extended_table_size))
+        return false;
     e.extended_names = name_offsets;
     e.extended_names_start = end_of_string_values(e);
+    // ncurses reads a name from where the names start to as far as the whole table's size:
+    // an entry with a name it would read past the table's end is left to it.
+    for (std::size_t i = 0; i < names; ++i) {
+        const int offset = short_at(e, name_offsets + 2 * i);
+        if (offset < 0 || static_cast<std::size_t>(offset) >= e.extended_table_size) continue;
+        if (e.extended_names_start > e.extended_table_size ||
+            table_string(e, offset, e.extended_table + e.extended_names_start,
+                         e.extended_table_size - e.extended_names_start) == nullptr)
+            return false;
+    }
     return true;
 }
 
@@ -162,7 +194,7 @@ int extended_index(const Entry& e, Kind kind, std::string_view name) {
 
 bool readable_name(std::string_view term) {
     return !term.empty() && term != "." && term != ".." && term.size() <= longest_name &&
-           term.find('/') == std::string_view::npos && term.find('\0') == std::string_view::npos;
+           term.find_first_of(std::string_view("/:\0", 3)) == std::string_view::npos;
 }
 
 enum class Lookup { found, not_there, ask_ncurses };
@@ -212,17 +244,45 @@ Lookup read_in_list(std::string_view list, std::string_view term, Entry& e) {
     }
 }
 
+// ncurses joins TERMINFO, ~/.terminfo and TERMINFO_DIRS into one colon-separated list,
+// drops its tabs and new lines, and takes a member "hex:..." or "b64:..." (or "hex" and
+// "b64" with the member after them) for an entry written out in the list itself.
+bool ncurses_reads_as_places(std::string_view value, bool list) {
+    return value.find_first_of(list ? "\t\n" : ":\t\n") == std::string_view::npos &&
+           value.find("hex:") == std::string_view::npos && value.find("b64:") == std::string_view::npos &&
+           !value.ends_with("hex") && !value.ends_with("b64");
+}
+
+// A variable of the environment where the program may trust it. Where it may not (set-ID,
+// or started with capabilities) and the variable is set, whether ncurses heeds it depends
+// on how ncurses was built: hidden then says so.
+const char* trusted_variable(const char* name, bool& hidden) {
+    const char* value = ::secure_getenv(name);
+    if (value == nullptr && ::getenv(name) != nullptr) hidden = true;
+    return value;
+}
+
 // ncurses' order: TERMINFO, ~/.terminfo, the members of TERMINFO_DIRS, the system's places.
-// The environment counts only where it may (not in a set-user-ID program).
+// Variables hidden from the program, and values that ncurses reads as other places than
+// they name, are left to ncurses.
 Lookup look_up(std::string_view term, Entry& e) {
-    if (const char* terminfo = ::secure_getenv("TERMINFO"); terminfo != nullptr && *terminfo != '\0') {
+    bool hidden = false;
+    const char* terminfo = trusted_variable("TERMINFO", hidden);
+    const char* home = trusted_variable("HOME", hidden);
+    const char* list = trusted_variable("TERMINFO_DIRS", hidden);
+    if (hidden) return Lookup::ask_ncurses;
+    // An empty HOME too: ncurses then looks in /.terminfo.
+    const std::string home_place = home != nullptr ? std::string(home) + "/.terminfo" : "";
+    if ((terminfo != nullptr && !ncurses_reads_as_places(terminfo, false)) ||
+        !ncurses_reads_as_places(home_place, false) || (list != nullptr && !ncurses_reads_as_places(list, true)))
+        return Lookup::ask_ncurses;
+    if (terminfo != nullptr && *terminfo != '\0') {
         if (const Lookup lookup = read_in(terminfo, term, e); lookup != Lookup::not_there) return lookup;
     }
-    if (const char* home = ::secure_getenv("HOME"); home != nullptr && *home != '\0') {
-        if (const Lookup lookup = read_in(std::string(home) + "/.terminfo", term, e); lookup != Lookup::not_there)
-            return lookup;
+    if (!home_place.empty()) {
+        if (const Lookup lookup = read_in(home_place, term, e); lookup != Lookup::not_there) return lookup;
     }
-    if (const char* list = ::secure_getenv("TERMINFO_DIRS"); list != nullptr && *list != '\0') {
+    if (list != nullptr && *list != '\0') {
         if (const Lookup lookup = read_in_list(list, term, e); lookup != Lookup::not_there) return lookup;
     }
     for (const char* place : system_places)
@@ -262,9 +322,12 @@ bool parse(Entry& e) {
     const auto flag_count = static_cast<std::size_t>(counts[1]);
     const auto number_count = static_cast<std::size_t>(counts[2]);
     const auto string_count = static_cast<std::size_t>(counts[3]);
-    if (names_size == 0 || flag_count > standard_flags || number_count > standard_numbers ||
-        string_count > standard_strings)
+    // ncurses reads no more than longest_name bytes of names, and the rest from there on.
+    if (names_size == 0 || names_size > longest_name || flag_count > standard_flags ||
+        number_count > standard_numbers || string_count > standard_strings)
         return false;
+    // Without string offsets ncurses passes over no string table either.
+    if (string_count == 0 && counts[4] != 0) return false;
     std::size_t at = header_size + names_size;
     if (!lay_out(e, e.flags, at, flag_count, 1)) return false;
     if (!even(at)) ++at;
@@ -273,7 +336,7 @@ bool parse(Entry& e) {
     e.string_table = at;
     e.string_table_size = static_cast<std::size_t>(counts[4]);
     at += e.string_table_size;
-    if (at > e.length) return false;
+    if (at > e.length || ncurses_warns_of_offsets(e, e.strings.at, string_count, e.string_table_size)) return false;
     e.extended_flags = e.extended_numbers = e.extended_strings = {};
     e.extended_table = e.extended_table_size = e.extended_names = e.extended_names_start = 0;
     return parse_extended(e, at);
@@ -311,7 +374,7 @@ int number(const Entry& e, std::string_view name) {
     } else if (const int x = extended_index(e, Kind::number, name); x >= 0) {
         value = number_at(e, e.extended_numbers.at + x * e.number_size);
     }
-    return value == cancelled ? absent : value;
+    return value < 0 ? absent : value; // tigetnum() gives no negative value but -1
 }
 
 const char* string(const Entry& e, std::string_view name) {

@@ -106,7 +106,33 @@ std::string differences_from_ncurses() {
         else if (i < type.ext_Booleans + type.ext_Numbers) differs(name, terminfo_file::number(entry, name), tigetnum(name));
         else differs(name, ours_string(name), theirs_string(name));
     }
+    // And extended names the reader may have where ncurses has none: those this program
+    // asks for, and those of the entries made here.
+    for (const char* name : {"XM", "kLFT5", "kRIT5", "XA", "XB"}) {
+        bool theirs = false;
+        for (std::size_t i = type.ext_Booleans + type.ext_Numbers; i < extended; ++i)
+            theirs = theirs || (type.ext_Names[i] != nullptr && std::string(type.ext_Names[i]) == name);
+        if (!theirs) differs(name, ours_string(name), std::string("(none)"));
+    }
     return out;
+}
+
+// Where a compiled entry's parts begin: its numbers, and its extended part's counts.
+std::size_t u16_at(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | static_cast<std::size_t>(static_cast<unsigned char>(b[at + 1])) << 8;
+}
+std::size_t numbers_at(const std::string& b) {
+    const std::size_t at = 12 + u16_at(b, 2) + u16_at(b, 4);
+    return at + at % 2;
+}
+std::size_t extended_at(const std::string& b) {
+    const std::size_t number_size = u16_at(b, 0) == 01036 ? 4 : 2;
+    const std::size_t at = numbers_at(b) + u16_at(b, 6) * number_size + u16_at(b, 8) * 2 + u16_at(b, 10);
+    return at + at % 2;
+}
+void put_u16(std::string& b, std::size_t at, std::size_t value) {
+    b[at] = static_cast<char>(value & 0xff);
+    b[at + 1] = static_cast<char>(value >> 8 & 0xff);
 }
 
 } // namespace
@@ -171,6 +197,83 @@ TEST(TerminfoFile, DamagedEntriesStayWithinTheirBytes) {
     }
 }
 
+// Entries that ncurses reads otherwise than they seem to say, or refuses, though tic may
+// write them: each is left to ncurses or read as setupterm() reads that very file.
+TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
+    TempDir dir;
+    std::string source = "narrow|16-bit numbers,\n\tcols#80, colors#8, XA=first, XB=second-longer,\n"
+                         "wide|32-bit numbers,\n\tcols#80, colors#0x1000000, cup=\\E[%i%p1%d;%p2%dH,\n"
+                         "bigext|an extended table of 4096 bytes or more,\n\tcols#80,\n";
+    for (int i = 0; i < 45; ++i) source += "\tXa" + std::to_string(i) + "=" + std::string(100, 'y') + ",\n";
+    const std::string compiled = dir.make_directory("compiled");
+    ASSERT_EQ(testing_support::run_program({"tic", "-x", "-o", compiled, dir.write("odd.src", source)}).exit_code, 0);
+    const std::string narrow = file_bytes(compiled + "/n/narrow"), wide = file_bytes(compiled + "/w/wide");
+    ASSERT_EQ(u16_at(narrow, 0), 0432u);
+    ASSERT_EQ(u16_at(wide, 0), 01036u);
+    const std::size_t colors = 13;
+    std::string negative = narrow, wide_negative = wide, long_names = narrow, out_of_order = narrow;
+    std::string no_offsets = narrow, name_past_table = narrow;
+    put_u16(negative, numbers_at(negative) + 2 * colors, 0xfffd);
+    put_u16(wide_negative, numbers_at(wide_negative) + 4 * colors + 2, 0x8000);
+    // The names padded past the 512 bytes ncurses reads, the parts after them where they were.
+    const std::size_t names = u16_at(narrow, 2), padded = names + 2 * ((600 - names) / 2);
+    long_names.insert(12 + names, padded - names, '\0');
+    put_u16(long_names, 2, padded);
+    // The two extended values' offsets swapped: each value then lies where the other was.
+    const std::size_t values = extended_at(narrow) + 10;
+    out_of_order.replace(values, 4, narrow.substr(values + 2, 2) + narrow.substr(values, 2));
+    // A string table, though no string offsets: ncurses then passes over no table.
+    ASSERT_EQ(u16_at(narrow, 8), 0u);
+    put_u16(no_offsets, 10, 2);
+    // The last name's offset within the table's size, which ncurses counts from the names' start.
+    put_u16(name_past_table, values + 6, u16_at(narrow, extended_at(narrow) + 8) - 1);
+    const struct {
+        const char* label;
+        const std::string& bytes;
+    } cases[] = {
+        {"a negative number", negative},
+        {"a negative 32-bit number", wide_negative},
+        {"names longer than ncurses reads", long_names},
+        {"extended values out of their names' order", out_of_order},
+        {"a 16-bit entry's extended table of 4096 bytes", file_bytes(compiled + "/b/bigext")},
+        {"a string table without string offsets", no_offsets},
+        {"a name ncurses reads past its table", name_past_table},
+    };
+    const char* saved_terminfo = std::getenv("TERMINFO");
+    const std::string kept = saved_terminfo != nullptr ? saved_terminfo : "";
+    const char* saved_home = std::getenv("HOME");
+    const std::string kept_home = saved_home != nullptr ? saved_home : "";
+    ::setenv("TERMINFO", dir.make_directory("place").c_str(), 1);
+    ::setenv("TERMINFO_DIRS", dir.path("nowhere").c_str(), 1);
+    ::setenv("HOME", dir.path("nowhere").c_str(), 1);
+    ::unsetenv("CC");
+    use_env(FALSE);
+    dir.make_directory("place/o");
+    for (const auto& k : cases) {
+        ASSERT_FALSE(k.bytes.empty()) << k.label;
+        dir.write("place/o/oddterm", k.bytes);
+        // Left to ncurses: setupterm() is not asked, as some of these make it read past its table.
+        if (!terminfo_file::find("oddterm", entry)) continue;
+        int error = 0;
+        const bool taken = setupterm(const_cast<char*>("oddterm"), -1, &error) == OK;
+        EXPECT_TRUE(taken) << k.label << ": found, though setupterm() refuses it";
+        if (taken) {
+            EXPECT_EQ(differences_from_ncurses(), "") << k.label;
+        }
+        if (cur_term != nullptr) del_curterm(cur_term);
+    }
+    // An offset that ncurses takes as absent, but not before it warns of it on the standard error.
+    for (const std::size_t offset : {std::size_t{0xfffd}, u16_at(narrow, extended_at(narrow) + 8)}) {
+        std::string warned = narrow;
+        put_u16(warned, values, offset);
+        dir.write("place/o/oddterm", warned);
+        EXPECT_FALSE(terminfo_file::find("oddterm", entry)) << "an offset of " << offset;
+    }
+    put_environment("TERMINFO", saved_terminfo != nullptr ? kept.c_str() : nullptr);
+    put_environment("HOME", saved_home != nullptr ? kept_home.c_str() : nullptr);
+    ::unsetenv("TERMINFO_DIRS");
+}
+
 // ncurses' order of places: TERMINFO, ~/.terminfo, the members of TERMINFO_DIRS, the
 // system's places; names it refuses, refused.
 TEST(TerminfoFile, PlacesInNcursesOrder) {
@@ -188,6 +291,8 @@ TEST(TerminfoFile, PlacesInNcursesOrder) {
     const std::string a = place("a", vt100), b = place("home/.terminfo", linux_console), c = place("c", vt100);
     dir.make_directory("c/v");
     dir.write("c/v/vt100", linux_console);
+    dir.write("a/t/t:testterm", vt100);
+    const std::string with_tab = place("tab\tbed", vt100);
     const std::string home = dir.path("home");
     const std::string empty_home = dir.make_directory("empty");
     struct Case {
@@ -200,6 +305,9 @@ TEST(TerminfoFile, PlacesInNcursesOrder) {
     };
     const std::string c_then_nothing = c + ":";
     const std::string missing_then_c = dir.path("missing") + "::" + c;
+    const std::string a_then_c = a + ":" + c;
+    // An entry named vt100 without capabilities, written out in the list as ncurses takes it.
+    const char* vt100_written_out = "hex:1a01" "0600" "0000" "0000" "0000" "0000" "767431303000";
     const Case cases[] = {
         {"TERMINFO first", "testterm", a.c_str(), home, nullptr, "vt100"},
         {"then ~/.terminfo", "testterm", nullptr, home, c.c_str(), "linux"},
@@ -211,6 +319,11 @@ TEST(TerminfoFile, PlacesInNcursesOrder) {
         {"a name with a slash", "v/vt100", nullptr, empty_home, nullptr, nullptr},
         {"a name that is a directory", "..", a.c_str(), empty_home, nullptr, nullptr},
         {"an empty name", "", nullptr, empty_home, nullptr, nullptr},
+        {"a name with a colon", "t:testterm", a.c_str(), empty_home, nullptr, nullptr},
+        // Left to ncurses: it reads these as other places than they name.
+        {"TERMINFO naming two places", "testterm", a_then_c.c_str(), home, nullptr, nullptr},
+        {"a tab in TERMINFO, dropped", "testterm", with_tab.c_str(), home, nullptr, nullptr},
+        {"an entry written out in TERMINFO_DIRS", "vt100", nullptr, empty_home, vt100_written_out, nullptr},
     };
     for (const Case& k : cases) {
         put_environment("TERMINFO", k.terminfo);
