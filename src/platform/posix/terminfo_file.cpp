@@ -33,9 +33,14 @@ constexpr int absent = -1;
 constexpr int cancelled = -2;
 
 // Where ncurses as Debian builds it looks after TERMINFO, ~/.terminfo and TERMINFO_DIRS;
-// an empty member of TERMINFO_DIRS is the first of them. Where ncurses was built to look
-// elsewhere, an entry is not found here and ncurses looks for it itself.
+// an empty member of TERMINFO_DIRS is the first of them. The build checks that the ncurses
+// it links has these places (infocmp -D); where it has others, ncurses reads every entry.
 constexpr const char* system_places[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+#ifdef BLATTER_NCURSES_LOOKS_ELSEWHERE
+constexpr bool places_known = false;
+#else
+constexpr bool places_known = true;
+#endif
 
 // The standard capabilities this program asks for, at their places in terminfo's order
 // (term.h: auto_right_margin is Booleans[1], cursor_address Strings[10] and so on), and
@@ -343,7 +348,7 @@ bool parse(Entry& e) {
 }
 
 bool find(std::string_view term, Entry& entry) {
-    return readable_name(term) && look_up(term, entry) == Lookup::found && setupterm_takes_as_is(entry);
+    return places_known && readable_name(term) && look_up(term, entry) == Lookup::found && setupterm_takes_as_is(entry);
 }
 
 bool setupterm_takes_as_is(const Entry& entry) {

@@ -200,6 +200,9 @@ TEST(TerminfoFile, DamagedEntriesStayWithinTheirBytes) {
 // Entries that ncurses reads otherwise than they seem to say, or refuses, though tic may
 // write them: each is left to ncurses or read as setupterm() reads that very file.
 TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
+#ifdef BLATTER_NCURSES_LOOKS_ELSEWHERE
+    GTEST_SKIP() << "the ncurses linked looks elsewhere: it reads every entry itself";
+#endif
     TempDir dir;
     std::string source = "narrow|16-bit numbers,\n\tcols#80, colors#8, XA=first, XB=second-longer,\n"
                          "wide|32-bit numbers,\n\tcols#80, colors#0x1000000, cup=\\E[%i%p1%d;%p2%dH,\n"
@@ -277,6 +280,9 @@ TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
 // ncurses' order of places: TERMINFO, ~/.terminfo, the members of TERMINFO_DIRS, the
 // system's places; names it refuses, refused.
 TEST(TerminfoFile, PlacesInNcursesOrder) {
+#ifdef BLATTER_NCURSES_LOOKS_ELSEWHERE
+    GTEST_SKIP() << "the ncurses linked looks elsewhere: it reads every entry itself";
+#endif
     TempDir dir;
     const std::string vt100 = system_entry("v/vt100");
     const std::string linux_console = system_entry("l/linux");
