@@ -76,6 +76,31 @@ void put_environment(const char* name, const char* value) {
     else ::unsetenv(name);
 }
 
+// The variables the reader and ncurses look at, as they were before a test, put back after it.
+class KeptEnvironment {
+public:
+    KeptEnvironment() {
+        for (Kept& k : kept_) {
+            const char* value = std::getenv(k.name);
+            k.set = value != nullptr;
+            if (k.set) k.value = value;
+        }
+    }
+    ~KeptEnvironment() {
+        for (const Kept& k : kept_) put_environment(k.name, k.set ? k.value.c_str() : nullptr);
+    }
+    KeptEnvironment(const KeptEnvironment&) = delete;
+    KeptEnvironment& operator=(const KeptEnvironment&) = delete;
+
+private:
+    struct Kept {
+        const char* name;
+        bool set = false;
+        std::string value;
+    };
+    Kept kept_[4] = {{"TERMINFO", false, {}}, {"TERMINFO_DIRS", false, {}}, {"HOME", false, {}}, {"CC", false, {}}};
+};
+
 // What ncurses and the reader make of one file differs in: "" when in nothing.
 std::string differences_from_ncurses() {
     std::string out;
@@ -151,8 +176,7 @@ TEST(TerminfoFile, StandardNamesAtTheirPlaces) {
 TEST(TerminfoFile, EveryInstalledEntryAsNcursesReadsIt) {
     const auto entries = installed_entries();
     ASSERT_FALSE(entries.empty());
-    const char* saved_terminfo = std::getenv("TERMINFO");
-    const std::string kept = saved_terminfo != nullptr ? saved_terminfo : "";
+    const KeptEnvironment kept;
     ::unsetenv("CC");
     use_env(FALSE); // as the program has it: the entry's own lines and columns
     int compared = 0;
@@ -170,7 +194,6 @@ TEST(TerminfoFile, EveryInstalledEntryAsNcursesReadsIt) {
         }
         if (cur_term != nullptr) del_curterm(cur_term);
     }
-    put_environment("TERMINFO", saved_terminfo != nullptr ? kept.c_str() : nullptr);
     EXPECT_GT(compared, 0);
 }
 
@@ -242,10 +265,7 @@ TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
         {"a string table without string offsets", no_offsets},
         {"a name ncurses reads past its table", name_past_table},
     };
-    const char* saved_terminfo = std::getenv("TERMINFO");
-    const std::string kept = saved_terminfo != nullptr ? saved_terminfo : "";
-    const char* saved_home = std::getenv("HOME");
-    const std::string kept_home = saved_home != nullptr ? saved_home : "";
+    const KeptEnvironment kept;
     ::setenv("TERMINFO", dir.make_directory("place").c_str(), 1);
     ::setenv("TERMINFO_DIRS", dir.path("nowhere").c_str(), 1);
     ::setenv("HOME", dir.path("nowhere").c_str(), 1);
@@ -272,9 +292,6 @@ TEST(TerminfoFile, OddEntriesAsNcursesReadsThemOrLeftToIt) {
         dir.write("place/o/oddterm", warned);
         EXPECT_FALSE(terminfo_file::find("oddterm", entry)) << "an offset of " << offset;
     }
-    put_environment("TERMINFO", saved_terminfo != nullptr ? kept.c_str() : nullptr);
-    put_environment("HOME", saved_home != nullptr ? kept_home.c_str() : nullptr);
-    ::unsetenv("TERMINFO_DIRS");
 }
 
 // ncurses' order of places: TERMINFO, ~/.terminfo, the members of TERMINFO_DIRS, the
@@ -331,6 +348,7 @@ TEST(TerminfoFile, PlacesInNcursesOrder) {
         {"a tab in TERMINFO, dropped", "testterm", with_tab.c_str(), home, nullptr, nullptr},
         {"an entry written out in TERMINFO_DIRS", "vt100", nullptr, empty_home, vt100_written_out, nullptr},
     };
+    const KeptEnvironment kept;
     for (const Case& k : cases) {
         put_environment("TERMINFO", k.terminfo);
         put_environment("HOME", k.home.c_str());
@@ -341,12 +359,11 @@ TEST(TerminfoFile, PlacesInNcursesOrder) {
             EXPECT_EQ(std::string(entry.bytes + 12, std::string(k.found).size()), k.found) << k.label;
         }
     }
-    ::unsetenv("TERMINFO");
-    ::unsetenv("TERMINFO_DIRS");
 }
 
 // What setupterm() would refuse or rewrite is left to it.
 TEST(TerminfoFile, LeavesToNcursesWhatSetuptermChanges) {
+    const KeptEnvironment kept;
     ASSERT_TRUE(parse_bytes(system_entry("v/vt100")));
     ::setenv("CC", "!", 1);
     EXPECT_TRUE(terminfo_file::setupterm_takes_as_is(entry)) << "vt100 has no command character";
