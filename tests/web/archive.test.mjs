@@ -12,7 +12,7 @@ import { dirname, join } from 'node:path';
 import { after, before, beforeEach, describe, test } from 'node:test';
 
 import {
-    attribute, browsers, canvasPixels, chooseFile, lastRun, launch, openPage, pagePath, press, root, setViewport, textOf, waitFor,
+    attribute, browsers, canvasPixels, chooseFile, closePage, lastRun, pagePath, press, root, setViewport, startPage, textOf, waitFor,
     waitForExit, waitForRun, waitForState,
 } from './browser.mjs';
 import { bytesOf, consoleScreen, differences, linesOf, texts, titleFor, viewerScreen } from './screens.mjs';
@@ -130,14 +130,8 @@ for (const kind of browsers) {
     describe(`the file list in ${kind.name}`, () => {
         let session, page;
 
-        before(async () => {
-            session = await launch(kind);
-            page = await openPage(session);
-        });
-        after(async () => {
-            assert.deepEqual(page.blatterErrors, [], 'errors on the page');
-            await session.close();
-        });
+        before(async () => ({ session, page } = await startPage(kind)));
+        after(() => closePage({ session, page }));
 
         describe('several files and archives', () => {
             // A test that failed in the middle of a run leaves the next one a fresh page.

@@ -1,6 +1,7 @@
 // Debian's Chromium and Firefox, headless, driven by puppeteer-core (Chromium over its
 // DevTools protocol, Firefox over WebDriver BiDi), on the built page: what the
 // end-to-end test and the bench share. Nothing here downloads a browser.
+import assert from 'node:assert/strict';
 import { accessSync, constants, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
@@ -95,6 +96,18 @@ export async function openPage(session, viewport = { width: 900, height: 600 }, 
     await waitForState(page, 'info');
     page.blatterErrors = errors;
     return page;
+}
+
+// A browser of the kind with the page open in it, for a suite's before().
+export async function startPage(kind) {
+    const session = await launch(kind);
+    return { session, page: await openPage(session) };
+}
+
+// For a suite's after(): the page must have reported no error; the browser is closed.
+export async function closePage({ session, page }) {
+    assert.deepEqual(page.blatterErrors, [], 'errors on the page');
+    await session.close();
 }
 
 // Waits until fn(...args) in the page is true. Polled on a timer: a page in a tab behind

@@ -10,8 +10,8 @@ import { join, resolve } from 'node:path';
 import { after, before, beforeEach, describe, test } from 'node:test';
 
 import {
-    attribute, browsers, canvasPixels, chooseFile, chooseMadeFile, dropFile, lastRun, launch, openPage, pagePath, press,
-    pressKeypad, root, setViewport, settle, textOf, waitFor, waitForExit, waitForRun, waitForState,
+    attribute, browsers, canvasPixels, chooseFile, chooseMadeFile, closePage, dropFile, lastRun, openPage, pagePath, press,
+    pressKeypad, root, setViewport, settle, startPage, textOf, waitFor, waitForExit, waitForRun, waitForState,
 } from './browser.mjs';
 import { bytesOf, consoleScreen, differences, linesOf, screenText, texts, titleFor, viewerScreen } from './screens.mjs';
 
@@ -57,14 +57,8 @@ for (const kind of browsers) {
         let session, page;
         const text100 = numberedLines(100, 200), lines100 = text100.map(bytesOf);
 
-        before(async () => {
-            session = await launch(kind);
-            page = await openPage(session);
-        });
-        after(async () => {
-            assert.deepEqual(page.blatterErrors, [], 'errors on the page');
-            await session.close();
-        });
+        before(async () => ({ session, page } = await startPage(kind)));
+        after(() => closePage({ session, page }));
 
         // A test that failed in the middle of a run leaves the next one a fresh page.
         beforeEach(async () => {
