@@ -7,21 +7,19 @@
 #include "platform/web/display.h"
 #include "platform/web/normal_screen.h"
 
+#include "full_screen_shown.h"
+
 namespace console = platform::console;
 namespace display = platform::web::display;
 namespace cp = platform::web::cell_pixels;
 
 namespace {
 
-struct Display : ::testing::Test {
+struct Display : FullScreenShown {
     void SetUp() override {
-        console::reset(true);
-        platform::web::normal_screen::reset();
-        display::reset();
-        display::show_full_screen(true);
+        FullScreenShown::SetUp();
         display::update();
     }
-    void TearDown() override { console::reset(); }
 };
 
 void put(int column, int row, unsigned char byte, platform::TextAttribute attribute) {

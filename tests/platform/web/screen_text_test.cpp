@@ -8,20 +8,14 @@
 #include "platform/web/screen_text.h"
 #include "platform/web/normal_screen.h"
 
+#include "full_screen_shown.h"
+
 namespace console = platform::console;
 namespace display = platform::web::display;
 
 namespace {
 
-struct ScreenText : ::testing::Test {
-    void SetUp() override {
-        console::reset(true);
-        platform::web::normal_screen::reset();
-        display::reset();
-        display::show_full_screen(true);
-    }
-    void TearDown() override { console::reset(); }
-};
+struct ScreenText : FullScreenShown {};
 
 void put(int column, int row, std::string_view bytes) {
     console::move_cursor(column, row);
